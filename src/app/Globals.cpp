@@ -1,0 +1,15 @@
+#include "app/Globals.h"
+
+std::array<std::string, 10> scoreNames;
+std::array<int, 10> scoreValues{};
+int score = 0;
+std::vector<int> joystickPorts;
+
+TImagePtr imgSpark, imgPowerUp, imgWeaponUp, imgCompass, imgCompassG, imgKeys, imgJoystick,
+    imgCometTexture, imgParticleDust, imgParticleCometExplosion, imgParticleShipEngine, imgComet,
+    imgSplinter, imgLineTest;
+
+std::unique_ptr<TISoundEngine> soundEngine;
+TISoundSource *sndLaserShot1 = nullptr, *sndExplo1 = nullptr, *sndLaserShot2 = nullptr,
+              *sndBoo1 = nullptr, *sndPowerUp1 = nullptr, *sndShieldsUp1 = nullptr,
+              *sndFrequence1 = nullptr, *sndWarning = nullptr;

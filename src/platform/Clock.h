@@ -1,0 +1,33 @@
+// The millisecond clock. Production reads SDL's ticks from program start; tests and the
+// benchmark install a virtual clock that they advance themselves.
+#pragma once
+
+#include <cstdint>
+
+class IClock {
+ public:
+  virtual ~IClock() = default;
+  virtual std::int64_t nowMs() = 0;
+  /// True when the clock does not follow real time: FlipScreen then does not wait.
+  virtual bool isVirtual() const { return false; }
+};
+
+/// A clock that moves only when told to; fractions of a millisecond are kept.
+class VirtualClock : public IClock {
+ public:
+  explicit VirtualClock(double startMs = 0) : _now(startMs) {}
+  std::int64_t nowMs() override { return static_cast<std::int64_t>(_now); }
+  bool isVirtual() const override { return true; }
+  void advance(double ms) { _now += ms; }
+  void set(double ms) { _now = ms; }
+
+ private:
+  double _now;
+};
+
+/// Installs the clock that MilliSecs reads; null brings back the real one.
+void SetClock(IClock* clock);
+IClock& Clock();
+
+/// Milliseconds since the program started.
+int MilliSecs();

@@ -1,0 +1,102 @@
+// The game's drawing layer: an 800x600 logical frame with its origin, colour, alpha, blend,
+// rotation and scale state, the shapes, bitmap text and images. OpenGL sits behind it; nothing
+// above src/platform includes a GL or SDL header.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Image.h"
+
+// Blend modes.
+constexpr int MASKBLEND = 1;   ///< no blending; alpha below 0.5 is discarded (the default)
+constexpr int LIGHTBLEND = 4;  ///< source colour times alpha added to the target
+constexpr int SHADEBLEND = 5;  ///< target multiplied by the source colour
+
+/// Opens the display: a window showing the w x h logical frame. A non-zero depth asks for full
+/// screen (the desktop's mode, the frame scaled and letterboxed); hz is the pace of FlipScreen.
+/// Falls back to a window when full screen cannot be had. Returns false when no display at all.
+bool OpenGraphics(int w, int h, int depth, int hz, int flags);
+/// Closes the display and frees every GL resource. Images made before become empty.
+void CloseGraphics();
+bool GraphicsOpen();
+int GraphicsWidth();
+int GraphicsHeight();
+
+/// Clears the logical frame to black.
+void ClearScreen();
+/// Shows the logical frame, pumps the window's events into the input state, then paces the loop
+/// to the rate given to OpenGraphics (unless the clock is virtual). sync -1: the default pacing.
+void FlipScreen(int sync = -1);
+
+void SetColor(int r, int g, int b);  ///< 0..255 each; default white
+void GetColor(int& r, int& g, int& b);
+void SetAlpha(float a);              ///< 0..1; default 1
+float GetAlpha();
+void SetLineWidth(float w);          ///< pixels; default 1
+float GetLineWidth();
+void SetBlend(int mode);             ///< MASKBLEND, LIGHTBLEND or SHADEBLEND
+int GetBlend();
+void SetRotation(float degrees);     ///< about the drawn point, positive turns clockwise
+float GetRotation();
+void SetScale(float sx, float sy);   ///< about the drawn point
+void GetScale(float& sx, float& sy);
+void SetOrigin(float x, float y);    ///< added to every drawing position; y grows downward
+void GetOrigin(float& x, float& y);
+
+/// A line of the current width; both end points are lit.
+void DrawLine(float x1, float y1, float x2, float y2);
+/// A filled rectangle with its top-left corner at (x, y), turned and scaled about that corner.
+void DrawRect(float x, float y, float w, float h);
+/// A filled ellipse inside the rectangle (x, y, w, h).
+void DrawOval(float x, float y, float w, float h);
+/// A filled polygon from x, y pairs; outlines may be concave.
+void DrawPoly(const float* xy, int pointCount);
+void DrawPoly(const std::vector<float>& xy);
+/// Bitmap text with its top-left corner at (x, y), in the current colour, scale and rotation.
+void DrawText(const std::string& text, float x, float y);
+int TextWidth(const std::string& text);
+int TextHeight(const std::string& text);
+
+/// After AutoMidHandle(true), images loaded or created get their handle at their centre.
+void AutoMidHandle(bool on);
+/// Draws one frame of an image with its handle at (x, y), with the current state.
+void DrawImage(const TImage* image, float x, float y, int frame = 0);
+inline void DrawImage(const TImagePtr& image, float x, float y, int frame = 0) {
+  DrawImage(image.get(), x, y, frame);
+}
+
+/// Loads a PNG: "incbin::" plus a registered name reads an embedded file, anything else a file
+/// on disk. Flags: FILTEREDIMAGE 4, MIPMAPPEDIMAGE 2 (6 = both). Null (with a one-line message
+/// on stderr) when the file is missing or does not decode.
+TImagePtr LoadImage(const std::string& path, int flags);
+/// Loads a strip of count frames of cellW x cellH, cut left to right starting at frame first.
+TImagePtr LoadAnimImage(const std::string& path, int cellW, int cellH, int first, int count,
+                        int flags);
+/// An empty (transparent) image of frames frames w x h, to be filled by GrabImage.
+TImagePtr CreateImage(int w, int h, int frames = 1, int flags = 9);
+/// Copies the frame rectangle of the image's size, top-left at logical pixel (x, y), into the
+/// image's frame; black becomes transparent. The texture stays on the GPU.
+void GrabImage(TImage* image, int x, int y, int frame = 0);
+
+constexpr int FILTEREDIMAGE = 4;
+constexpr int MIPMAPPEDIMAGE = 2;
+
+/// Reads back the logical frame as RGBA rows, top row first (tests and screenshots).
+std::vector<std::uint8_t> ReadPixels(int x, int y, int w, int h);
+/// Saves the logical frame as a PNG file; false when it cannot be written.
+bool SaveScreenshot(const std::string& path);
+
+/// How drawing is carried out. The GL backend draws; the null backend takes every call and
+/// drops it, so that the game's own work can be measured without the driver's.
+enum class GraphicsBackend { GL, Null };
+void SetGraphicsBackend(GraphicsBackend backend);
+
+/// Counters of the last presented frame, for the benchmark.
+struct GraphicsStats {
+  int drawCalls = 0;    ///< GL draw calls issued in the frame
+  int vertices = 0;     ///< vertices submitted in the frame
+};
+GraphicsStats LastFrameStats();

@@ -1,0 +1,33 @@
+// File streams, one byte per character. "incbin::" paths read the embedded files.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+class TStream {
+ public:
+  virtual ~TStream() = default;
+  virtual long Size() = 0;
+  /// Reads up to n bytes (fewer at the end of the stream), one character per byte.
+  virtual std::string ReadString(long n) = 0;
+  /// Writes the characters as bytes, no length or terminator. False when not all were written.
+  virtual bool WriteString(const std::string& s) = 0;
+  /// Writes buffered bytes through to the disk. False when that failed.
+  virtual bool Flush() = 0;
+  /// Closes the stream; false when buffered bytes could not be written.
+  virtual bool Close() = 0;
+};
+
+using TStreamPtr = std::unique_ptr<TStream>;
+
+/// Opens a file or an embedded file for reading; null when it cannot be read.
+TStreamPtr ReadFile(const std::string& path);
+/// Creates or truncates a file for writing; null when it cannot be created.
+TStreamPtr WriteFile(const std::string& path);
+/// Closes and releases a stream; false when its last bytes could not be written.
+bool CloseStream(TStreamPtr& stream);
+
+/// Replaces `to` by `from` in one step (both in the same folder). False on failure.
+bool RenameFile(const std::string& from, const std::string& to);
+bool DeleteFile(const std::string& path);
