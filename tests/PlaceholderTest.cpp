@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "platform/EmbeddedFiles.h"
+TEST(Build, Links) { SUCCEED(); }
