@@ -22,6 +22,8 @@ bool OpenGraphics(int w, int h, int depth, int hz, int flags);
 /// Closes the display and frees every GL resource. Images made before become empty.
 void CloseGraphics();
 bool GraphicsOpen();
+/// Switches between full screen and a window (Alt+Enter).
+void ToggleFullScreen();
 int GraphicsWidth();
 int GraphicsHeight();
 

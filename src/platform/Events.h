@@ -1,0 +1,8 @@
+// The window's event pump, called by FlipScreen once per frame: keys, typed text and joystick
+// movements go into the input state, a quit event becomes a close request, Alt+Enter switches
+// between full screen and a window.
+#pragma once
+
+void PumpEvents();
+/// Opens every joystick SDL reports and marks its port present in the input state.
+void OpenJoysticks();
