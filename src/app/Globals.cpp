@@ -1,5 +1,7 @@
 #include "app/Globals.h"
 
+#include "fsm/FSMMachine.h"
+
 std::array<std::string, 10> scoreNames;
 std::array<int, 10> scoreValues{};
 int score = 0;
@@ -13,3 +15,5 @@ std::unique_ptr<TISoundEngine> soundEngine;
 TISoundSource *sndLaserShot1 = nullptr, *sndExplo1 = nullptr, *sndLaserShot2 = nullptr,
               *sndBoo1 = nullptr, *sndPowerUp1 = nullptr, *sndShieldsUp1 = nullptr,
               *sndFrequence1 = nullptr, *sndWarning = nullptr;
+
+std::unique_ptr<TFSMMachine> stateMachine;
