@@ -19,7 +19,7 @@ class TGameField;
 class TRenderer;
 class TStarField;
 class TStar;
-class TParticleSystem;
+class TParticleList;
 class THighScore;
 class TFSMMachine;
 
@@ -37,6 +37,15 @@ extern b2Body* shipBody;  ///< the ship's body in the current wave, null between
 extern std::unique_ptr<TGameField> gameField;
 extern std::unique_ptr<TRenderer> renderer;
 extern std::unique_ptr<TStarField> starField;
+extern std::vector<TStar> starList;  ///< the stars of `starField`, in the order they are drawn
+extern TParticleList particleList;   ///< every live particle, in creation order
+
+// The stroke font of all lettering but the bitmap particle count: glyph i is character 32 + i.
+constexpr int VECTOR_FONT_FIRST_CODE = 32;
+constexpr int VECTOR_FONT_GLYPHS = 95;
+using TVectorGlyph = std::array<int, 112>;
+using TVectorFont = std::array<TVectorGlyph, VECTOR_FONT_GLYPHS>;
+extern const TVectorFont vectorFont;  ///< a constant table, defined in render/VectorFontTable.cpp
 
 // High-score table
 extern std::array<std::string, 10> scoreNames;
