@@ -1,6 +1,12 @@
 #include "app/Globals.h"
 
 #include "fsm/FSMMachine.h"
+#include "render/ParticleList.h"
+#include "render/StarField.h"
+
+std::unique_ptr<TStarField> starField;
+std::vector<TStar> starList;
+TParticleList particleList;
 
 std::array<std::string, 10> scoreNames;
 std::array<int, 10> scoreValues{};
