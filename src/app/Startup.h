@@ -1,0 +1,30 @@
+// Start-up, the main loop and the end of the program. StartUp creates every long-lived object
+// once and keeps it in its global (Globals.h); ShutDown releases them again, so that a test or
+// the benchmark can run the whole game inside one process and tear it down.
+#pragma once
+
+#include <memory>
+
+#include "platform/Sound.h"
+
+struct StartupOptions {
+  /// Open the display (false for logic-only runs; images then stay null).
+  bool openGraphics = true;
+  /// Ask for full screen (the game does); windowed runs are for tests and tools.
+  bool fullScreen = true;
+  /// Seed the random generator from the clock (the game does); otherwise use `seed`.
+  bool seedFromClock = true;
+  int seed = 0;
+  /// The sound engine to use; null makes the real one over the audio device.
+  std::unique_ptr<TISoundEngine> soundEngine;
+};
+
+/// Runs start-up: registers the embedded files, opens the display, creates the globals, loads
+/// every image and sound, starts the music and builds the state machine.
+void StartUp(StartupOptions options);
+/// One turn of the main loop: one frame of the state machine.
+void RunFrame();
+/// Runs frames until a close request arrives.
+void RunMainLoop();
+/// Frees the state machine and every global created by StartUp, and closes the display.
+void ShutDown();

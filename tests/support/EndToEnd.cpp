@@ -1,0 +1,192 @@
+#include "support/EndToEnd.h"
+
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int ElapsedMs(Clock::time_point since) {
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+}
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+}  // namespace
+
+XvfbServer::XvfbServer() {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  _pid = fork();
+  if (_pid == 0) {
+    close(fds[0]);
+    std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten",
+           "tcp", "-noreset", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  if (_pid < 0) {
+    close(fds[0]);
+    return;
+  }
+  // Xvfb writes its display number once it accepts connections.
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (!number.empty()) _display = ":" + number;
+}
+
+XvfbServer::~XvfbServer() {
+  if (_pid > 0) {
+    ::kill(_pid, SIGTERM);
+    int status = 0;
+    waitpid(_pid, &status, 0);
+  }
+}
+
+GameProcess::GameProcess(const std::string& display, const std::string& workDir,
+                         const std::vector<std::string>& extraEnv)
+    : _display(display) {
+  std::string binary = Env("STARWRACK_BINARY");
+  if (binary.empty()) return;
+  _pid = fork();
+  if (_pid == 0) {
+    if (chdir(workDir.c_str()) != 0) _exit(126);
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const std::string& entry : extraEnv) {
+      auto eq = entry.find('=');
+      if (eq != std::string::npos) setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
+    }
+    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+}
+
+GameProcess::~GameProcess() { kill(); }
+
+int GameProcess::run(const std::string& command) {
+  std::string full = "DISPLAY=" + _display + " " + command + " >/dev/null 2>&1";
+  return std::system(full.c_str());
+}
+
+bool GameProcess::waitForWindow(int timeoutMs) {
+  auto start = Clock::now();
+  while (ElapsedMs(start) < timeoutMs) {
+    if (!running()) return false;
+    if (run("xdotool search --onlyvisible --name '^STARWRACK$'") == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool GameProcess::key(const std::string& keyName) {
+  return run("xdotool search --name '^STARWRACK$' windowfocus --sync key --delay 60 " + keyName) == 0;
+}
+
+bool GameProcess::keyDown(const std::string& keyName) {
+  return run("xdotool search --name '^STARWRACK$' windowfocus --sync keydown " + keyName) == 0;
+}
+
+bool GameProcess::keyUp(const std::string& keyName) {
+  return run("xdotool search --name '^STARWRACK$' windowfocus --sync keyup " + keyName) == 0;
+}
+
+bool GameProcess::type(const std::string& text) {
+  return run("xdotool search --name '^STARWRACK$' windowfocus --sync type --delay 80 '" + text +
+             "'") == 0;
+}
+
+bool GameProcess::requestClose() {
+  std::string tool = Env("STARWRACK_X11CLOSE");
+  return !tool.empty() && run(tool + " STARWRACK") == 0;
+}
+
+bool GameProcess::screenshot(const std::string& path) {
+  return run("import -window root '" + path + "'") == 0;
+}
+
+bool GameProcess::running() {
+  if (_pid <= 0 || _exited) return false;
+  int status = 0;
+  pid_t r = waitpid(_pid, &status, WNOHANG);
+  if (r == _pid) {
+    _exited = true;
+    _status = status;
+    return false;
+  }
+  return r == 0;
+}
+
+int GameProcess::waitExit(int timeoutMs) {
+  auto start = Clock::now();
+  while (running()) {
+    if (ElapsedMs(start) >= timeoutMs) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!_exited || !WIFEXITED(_status)) return -1;
+  return WEXITSTATUS(_status);
+}
+
+void GameProcess::kill() {
+  if (running()) {
+    ::kill(_pid, SIGKILL);
+    waitpid(_pid, &_status, 0);
+    _exited = true;
+  }
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "starwrack-XXXXXX").string();
+  if (mkdtemp(pattern.data())) _path = pattern;
+}
+
+TempDir::~TempDir() {
+  if (_path.empty()) return;
+  std::error_code ignored;
+  // Folders made read-only by a test must become writable again before they can go.
+  for (auto& entry : std::filesystem::recursive_directory_iterator(_path, ignored)) {
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+  }
+  std::filesystem::permissions(_path, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(_path, ignored);
+}
+
+double MeanBrightness(const std::string& pngPath, int x, int y, int w, int h) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, pngPath.c_str())) return -1;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
+  const int width = static_cast<int>(image.width);
+  const int height = static_cast<int>(image.height);
+  double sum = 0;
+  long count = 0;
+  for (int row = y; row < y + h && row < height; ++row) {
+    for (int col = x; col < x + w && col < width; ++col) {
+      const unsigned char* p = &pixels[(static_cast<size_t>(row) * width + col) * 3];
+      sum += (p[0] + p[1] + p[2]) / 3.0;
+      ++count;
+    }
+  }
+  return count ? sum / count : -1;
+}
