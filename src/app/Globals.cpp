@@ -1,6 +1,12 @@
 #include "app/Globals.h"
 
+#include <box2d/b2_world.h>
+
 #include "fsm/FSMMachine.h"
+#include "objects/GameField.h"
+#include "physics/Settings.h"
+#include "physics/Tri.h"
+#include "physics/World.h"
 #include "render/ParticleList.h"
 #include "render/StarField.h"
 
@@ -23,3 +29,12 @@ TISoundSource *sndLaserShot1 = nullptr, *sndExplo1 = nullptr, *sndLaserShot2 = n
               *sndFrequence1 = nullptr, *sndWarning = nullptr;
 
 std::unique_ptr<TFSMMachine> stateMachine;
+
+// Defined after the sound engine so that they are destroyed before it: the playfield's ship and
+// pickups hold sound handles.
+std::unique_ptr<TSettings> settings;
+std::unique_ptr<b2World, PhysicsWorldDeleter> physicsWorld;
+std::unique_ptr<TWorld> world;
+b2Body* shipBody = nullptr;
+std::vector<tri> cometList;
+std::unique_ptr<TGameField> gameField;

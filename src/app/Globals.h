@@ -22,16 +22,28 @@ class TStar;
 class TParticleList;
 class THighScore;
 class TFSMMachine;
+struct tri;
+
+/// Frees an engine world together with the tags its bodies own.
+struct PhysicsWorldDeleter {
+  void operator()(b2World* w) const;
+};
 
 constexpr int SCREEN_WIDTH = 800;
 constexpr int SCREEN_HEIGHT = 600;
 constexpr int SCREEN_HZ = 85;
 
+// Physics lengths are units of 10 screen pixels; the world origin is the screen centre and
+// physics y points up.
+constexpr float PIXELS_PER_UNIT_X = 10.0f;
+constexpr float PIXELS_PER_UNIT_Y = 10.0f;
+
 // Physics
 extern std::unique_ptr<TSettings> settings;
 extern std::unique_ptr<TWorld> world;
-extern std::unique_ptr<b2World> physicsWorld;
+extern std::unique_ptr<b2World, PhysicsWorldDeleter> physicsWorld;
 extern b2Body* shipBody;  ///< the ship's body in the current wave, null between waves
+extern std::vector<tri> cometList;  ///< the triangles of the outline built last
 
 // Playfield and presentation
 extern std::unique_ptr<TGameField> gameField;

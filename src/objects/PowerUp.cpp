@@ -1,0 +1,5 @@
+#include "objects/PowerUp.h"
+
+#include "app/Globals.h"
+
+TPowerUp::TPowerUp() : TPickup(sndPowerUp1, "powerUp") {}

@@ -1,0 +1,170 @@
+#include "physics/World.h"
+
+#include <algorithm>
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_world.h>
+
+#include "app/Globals.h"
+#include "objects/GameField.h"
+#include "objects/Player.h"
+#include "physics/Barrier.h"
+#include "physics/Settings.h"
+#include "physics/Ship.h"
+#include "physics/UserData.h"
+
+namespace {
+
+// The listener installed in the current engine world, so that a wrapper being destroyed knows
+// whether the engine world still calls it.
+TMyContactListener* installedListener = nullptr;
+
+// Every holder of a body of the current engine world lets go of it.
+void DropWorldReferences() {
+  if (gameField) gameField->dropWorldBodies();
+  shipBody = nullptr;
+}
+
+// A destroyed ship body must not stay in the hands of its ship.
+void ForgetBody(b2Body* body) {
+  if (shipBody == body) shipBody = nullptr;
+  if (gameField) gameField->forgetBody(body);
+}
+
+// The world runs on the global settings; without them (a bare test world) on the defaults.
+TSettings& ActiveSettings() {
+  static TSettings defaults;
+  return settings ? *settings : defaults;
+}
+
+}  // namespace
+
+void PhysicsWorldDeleter::operator()(b2World* w) const {
+  w->SetContactListener(nullptr);
+  installedListener = nullptr;
+  for (b2Body* b = w->GetBodyList(); b; b = b->GetNext()) ReleaseUserData(b);
+  delete w;
+}
+
+TWorld::TWorld() {
+  _worldAABB.lowerBound.SetZero();
+  _worldAABB.upperBound.SetZero();
+}
+
+TWorld::~TWorld() {
+  // The engine world may outlive this wrapper; it must not call a listener that is gone.
+  if (physicsWorld && contactlistener && installedListener == contactlistener.get()) {
+    physicsWorld->SetContactListener(nullptr);
+    installedListener = nullptr;
+  }
+}
+
+void TWorld::Init(float lowerX, float lowerY, float upperX, float upperY, float gravX,
+                  float gravY) {
+  _worldAABB.lowerBound.Set(lowerX, lowerY);
+  _worldAABB.upperBound.Set(upperX, upperY);
+
+  if (physicsWorld) {
+    DropWorldReferences();
+    physicsWorld.reset();
+  }
+  bodyList.clear();
+  ObjectList.clear();
+
+  // The engine has no world box; the bounds are only recorded above.
+  physicsWorld.reset(new b2World(b2Vec2(gravX, gravY)));
+  physicsWorld->SetAllowSleeping(true);
+
+  contactlistener = std::make_unique<TMyContactListener>();
+  physicsWorld->SetContactListener(contactlistener.get());
+  installedListener = contactlistener.get();
+
+  struct Wall {
+    float halfWidth, halfHeight, x, y;
+  };
+  static constexpr Wall walls[] = {
+      {90, 1, 0, -35},  // lower
+      {90, 1, 0, 35},   // upper
+      {1, 70, -45, 0},  // left
+      {1, 70, 45, 0},   // right
+  };
+  for (const Wall& w : walls) {
+    TBarrier barrier;
+    barrier.Create("barrier", w.halfWidth, w.halfHeight, w.x, w.y, restitution);
+  }
+
+  TShip ship;
+  ship.Create("ship", 30, 0);
+  if (gameField && !gameField->player.empty()) gameField->player.front()->_body = ship._body;
+
+  _gravX = gravX;
+  _gravY = gravY;
+}
+
+void TWorld::SetGravity(b2Vec2 v) {
+  if (physicsWorld) physicsWorld->SetGravity(v);
+  _gravX = v.x;
+  _gravY = v.y;
+}
+
+void TWorld::DoStep() {
+  if (!physicsWorld) return;
+  TSettings& s = ActiveSettings();
+  float dt = s.hz > 0.0f ? 1.0f / s.hz : 0.0f;
+  if (s.pause) {
+    if (s.singleStep)
+      s.singleStep = false;
+    else
+      dt = 0.0f;
+  }
+  physicsWorld->SetContinuousPhysics(s.enableTOI);
+  physicsWorld->Step(dt, s.velocityIterations, s.positionIterations);
+  killBodies();
+  RotateVerts();
+}
+
+void TWorld::killBodies() {
+  for (std::size_t i = 0; i < bodyList.size(); ++i) {
+    b2Body* body = bodyList[i];
+    if (!body) continue;
+    // A body listed before has been dealt with; reading it again could touch freed memory.
+    if (std::find(bodyList.begin(), bodyList.begin() + i, body) != bodyList.begin() + i) continue;
+
+    const std::string& kind = KindOf(body);
+    if (kind == "bullet" || kind == "splinter" || kind == "comet") {
+      DestroyTaggedBody(body);
+    } else if (kind == "ship") {
+      ForgetBody(body);
+      DestroyTaggedBody(body);
+    } else if (kind == "powerUp" || kind == "weaponUp") {
+      if (gameField) gameField->pickupCollected(body);
+      DestroyTaggedBody(body);
+    }
+  }
+  bodyList.clear();
+}
+
+void TWorld::AddObject(std::unique_ptr<TWorldObject> o) {
+  const std::string key = o->UserData ? o->UserData->Name : std::string();
+  ObjectList[key] = std::move(o);
+}
+
+void TWorld::RotateVerts() {
+  if (!physicsWorld) return;
+  const float hz = ActiveSettings().hz;
+  if (hz <= 0.0f) return;
+  for (b2Body* b = physicsWorld->GetBodyList(); b; b = b->GetNext()) {
+    TUserData* tag = UserDataOf(b);
+    if (!tag || (tag->Name != "comet" && tag->Name != "splinter")) continue;
+    // The angle the body turns in one step at its current angular velocity, in its own sense.
+    const b2Rot turn(b->GetAngularVelocity() / hz);
+    for (TVertObj& v : tag->redVertsList) v.vertice = b2Mul(turn, v.vertice);
+  }
+}
+
+void TWorld::Free() {
+  DropWorldReferences();
+  physicsWorld.reset();
+  ObjectList.clear();
+  bodyList.clear();
+}
