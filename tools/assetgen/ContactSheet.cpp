@@ -1,11 +1,13 @@
 #include "ContactSheet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "LabelFont.h"
 #include "Png.h"
+#include "Rng.h"
 
 namespace {
 
@@ -84,6 +86,55 @@ bool MakeContactSheet(const std::string& graphicsDir, const std::string& outPath
       std::string label = s.file;
       if (frames > 1) label = (f == 0 ? label + " " : std::string()) + "#" + std::to_string(f);
       cells.push_back({label, &images[i], f * s.frameW, 0, s.frameW, s.frameH});
+    }
+  }
+  // How the game uses the rock textures: a random comet outline (2 to 3 units across each way,
+  // 8 to 16 points, 10 pixels a unit) filled white and multiplied by a texture frame, and a
+  // splinter with the texture at half size. One of each per frame, drawn over space.
+  const PngImage& rock = images[16];
+  std::vector<PngImage> cutOuts;
+  cutOuts.reserve(14);
+  Rng rng(2024);
+  for (int frame = 0; frame < 7; ++frame) {
+    for (int splinter = 0; splinter < 2; ++splinter) {
+      PngImage cut;
+      cut.width = cut.height = 128;
+      cut.rgba.assign(128 * 128 * 4, 0);
+      std::vector<std::pair<double, double>> outline;
+      int n = splinter ? 5 + static_cast<int>(rng.Uniform() * 4) : 8 + static_cast<int>(rng.Uniform() * 9);
+      double a = splinter ? rng.Uniform() * 0.5 + 1.0 : rng.Uniform() + 2.0;
+      double b = splinter ? rng.Uniform() * 0.5 + 1.0 : rng.Uniform() + 2.0;
+      double s = splinter ? rng.Uniform() * 0.5 + 0.5 : 1.0;
+      int step = 360 / n;
+      for (int i = 0; i < n; ++i) {
+        double r = splinter ? 0.9 + rng.Uniform() / 5 : 0.9 + rng.Uniform() / 2;
+        double ang = step * i * 3.141592653589793 / 180;
+        outline.push_back({a * std::cos(ang) * r * s * 10, -b * std::sin(ang) * r * s * 10});
+      }
+      for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 128; ++x) {
+          double px = x + 0.5 - 64, py = y + 0.5 - 64;
+          bool inside = false;
+          for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+            auto [xi, yi] = outline[i];
+            auto [xj, yj] = outline[j];
+            if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) inside = !inside;
+          }
+          if (!inside) continue;
+          // The texture is centred on the outline; a splinter's at half size.
+          double tx = 64 + px * (splinter ? 2 : 1), ty = 64 + py * (splinter ? 2 : 1);
+          int sx = std::clamp(static_cast<int>(tx), 0, 127), sy = std::clamp(static_cast<int>(ty), 0, 127);
+          const std::uint8_t* t = &rock.rgba[(static_cast<std::size_t>(sy) * rock.width + frame * 128 + sx) * 4];
+          std::uint8_t* d = &cut.rgba[(static_cast<std::size_t>(y) * 128 + x) * 4];
+          // Splinters are drawn in grey (200, 200, 200).
+          for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>(splinter ? t[c] * 200 / 255 : t[c]);
+          d[3] = 255;
+        }
+      }
+      cutOuts.push_back(cut);
+      std::string label = std::string(splinter ? "SPLINTER" : "COMET") + " FROM #" + std::to_string(frame);
+      int size = splinter ? 40 : 96;
+      cells.push_back({label, &cutOuts.back(), 64 - size / 2, 64 - size / 2, size, size});
     }
   }
   // Flow the cells into rows.
