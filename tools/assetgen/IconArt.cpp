@@ -153,14 +153,14 @@ Raster PaintKeys() {
           const float angles[4] = {-kPi / 2, kPi, kPi / 2, 0};
           Vec2 dir{std::cos(angles[k.arrow]), std::sin(angles[k.arrow])};
           Vec2 mid = k.centre - Vec2{0, 1.2f};
-          Polygon arrow = Arrow(mid - dir * 7.0f, mid + dir * 7.5f, 1.8f, 5.2f, 6.0f);
+          Polygon arrow = Arrow(mid - dir * 7.5f, mid + dir * 8.0f, 2.6f, 6.8f, 7.5f);
           glyph = SdPolygon(p, arrow);
         } else {
           // The space symbol: a bar with raised ends.
           Vec2 m = k.centre - Vec2{0, 1.2f};
-          glyph = std::min({SdBox(p, m + Vec2{0, 3}, {28, 1.6f}, 0.5f),
-                            SdBox(p, m + Vec2{-26.4f, 0}, {1.6f, 4.6f}, 0.5f),
-                            SdBox(p, m + Vec2{26.4f, 0}, {1.6f, 4.6f}, 0.5f)});
+          glyph = std::min({SdBox(p, m + Vec2{0, 2.6f}, {28, 2.4f}, 0.6f),
+                            SdBox(p, m + Vec2{-25.6f, -0.4f}, {2.4f, 5.4f}, 0.6f),
+                            SdBox(p, m + Vec2{25.6f, -0.4f}, {2.4f, 5.4f}, 0.6f)});
         }
         if (glyph <= 0) colour = Rgb255(24, 34, 96);
       } else {

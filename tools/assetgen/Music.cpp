@@ -339,19 +339,19 @@ Stereo MakeMusic() {
       drums.Add(at(6), kick, 0.6, 0);
       if (bar % 2 == 1) drums.Add(at(10), kick, 0.6, 0);
       drums.Add(at(8), Snare(++seed), 0.6, 0);
-      for (int s = 0; s < 16; s += 2) drums.Add(at(s), ClosedHat(++seed), s % 4 == 2 ? 0.16 : 0.09, 0.25);
+      for (int s = 0; s < 16; s += 2) drums.Add(at(s), ClosedHat(++seed), s % 4 == 2 ? 0.24 : 0.13, 0.25);
     } else {
       for (int s = 0; s < 16; s += 4) drums.Add(at(s), kick, 0.75, 0);
       const bool backbeat = !(section == Section::Intro && bar < 2);
       if (backbeat) {
         drums.Add(at(4), Snare(++seed), 0.55, 0);
         drums.Add(at(12), Snare(++seed), 0.55, 0);
-        for (int s = 2; s < 16; s += 4) drums.Add(at(s), ClosedHat(++seed), 0.16, 0.25);
+        for (int s = 2; s < 16; s += 4) drums.Add(at(s), ClosedHat(++seed), 0.24, 0.25);
       }
       if (section == Section::ThemeArp || section == Section::Finale) {
-        for (int s = 1; s < 16; s += 2) drums.Add(at(s), ClosedHat(++seed), 0.06, 0.35);
+        for (int s = 1; s < 16; s += 2) drums.Add(at(s), ClosedHat(++seed), 0.09, 0.35);
       }
-      if (section != Section::Intro && bar % 2 == 1) drums.Add(at(14), OpenHat(++seed), 0.12, 0.25);
+      if (section != Section::Intro && bar % 2 == 1) drums.Add(at(14), OpenHat(++seed), 0.17, 0.25);
     }
     if (lastOfSection) {
       // A fill over the last beats hands over to the next part (the outro's to the intro).
@@ -427,10 +427,10 @@ Stereo MakeMusic() {
     }
   }
 
-  Stereo leadWet = WithReverb(PingPong(lead.sound(), 3 * kStep, 0.38f, 0.32f), 0.82, 0.9f);
+  Stereo leadWet = WithReverb(PingPong(lead.sound(), 3 * kStep, 0.38f, 0.32f), 0.82, 0.55f);
   Stereo arpWet = PingPong(arp.sound(), 3 * kStep, 0.4f, 0.45f);
-  Stereo padWet = WithReverb(pad.sound(), 0.88, 1.6f);
-  Stereo drumsWet = WithReverb(drums.sound(), 0.7, 0.35f);
+  Stereo padWet = WithReverb(pad.sound(), 0.88, 1.2f);
+  Stereo drumsWet = WithReverb(drums.sound(), 0.7, 0.25f);
 
   const float kDrumLevel = 0.6f;
   Stereo mix(kLength);
