@@ -46,9 +46,14 @@ class TISoundEngine {
   virtual void StopAllSounds() = 0;
   /// True for the engine that plays nothing.
   virtual bool IsSilent() const { return false; }
+  /// Mixing channels held by effects that play, are paused or wait to start.
+  virtual int ChannelsInUse() { return 0; }
 };
 
 /// The engine over the audio device; a silent engine when none can be opened.
 std::unique_ptr<TISoundEngine> CreateSoundEngine();
 /// An engine that plays nothing and hands out handles that report finished.
 std::unique_ptr<TISoundEngine> CreateSilentSoundEngine();
+/// Stops every sound and closes the audio device, before the program ends. The engine stays
+/// usable and plays nothing from then on.
+void CloseSoundDevice();

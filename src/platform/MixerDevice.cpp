@@ -1,0 +1,265 @@
+#include "platform/MixerDevice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Set by the mixer's thread when a channel's sound has ended (or was halted). Plain flags in
+// static storage: the mixer may call in while the device is being closed.
+std::array<std::atomic<bool>, MixerDevice::MAX_CHANNELS> channelEnded;
+
+void SDLCALL ChannelEnded(int channel) {
+  if (channel >= 0 && channel < MixerDevice::MAX_CHANNELS) channelEnded[channel].store(true);
+}
+
+int MixVolume(float volume) {
+  return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+std::shared_ptr<MixerDevice> MixerDevice::Open() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "No audio (%s): the game plays without sound.\n", SDL_GetError());
+    return nullptr;
+  }
+  if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
+    std::fprintf(stderr, "MP3 decoding is not available: %s\n", Mix_GetError());
+  }
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    std::fprintf(stderr, "No audio device (%s): the game plays without sound.\n",
+                 Mix_GetError());
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  std::shared_ptr<MixerDevice> device(new MixerDevice());
+  device->_open = true;
+  for (auto& ended : channelEnded) ended.store(false);
+  Mix_ChannelFinished(&ChannelEnded);
+  device->_channels.resize(static_cast<std::size_t>(Mix_AllocateChannels(INITIAL_CHANNELS)));
+  return device;
+}
+
+MixerDevice::~MixerDevice() { close(); }
+
+void MixerDevice::close() {
+  if (!_open) return;
+  stopAll();
+  Mix_ChannelFinished(nullptr);
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  _open = false;
+}
+
+MixerDevice::Channel* MixerDevice::current(MixerVoice voice) {
+  if (!_open || voice.channel < 0 || voice.channel >= channelCount()) return nullptr;
+  refresh(voice.channel);
+  Channel& channel = _channels[static_cast<std::size_t>(voice.channel)];
+  if (channel.generation != voice.generation || channel.state == State::Free) return nullptr;
+  return &channel;
+}
+
+MixerDevice::Music* MixerDevice::currentMusic(MixerVoice voice) {
+  if (!_open || voice.channel != MixerVoice::MUSIC || _music.generation != voice.generation) {
+    return nullptr;
+  }
+  if (_music.state == State::Playing && !Mix_PlayingMusic()) _music.state = State::Free;
+  return _music.state == State::Free ? nullptr : &_music;
+}
+
+void MixerDevice::refresh(int index) {
+  Channel& channel = _channels[static_cast<std::size_t>(index)];
+  if ((channel.state == State::Playing || channel.state == State::Paused) &&
+      channelEnded[static_cast<std::size_t>(index)].load()) {
+    channel.state = State::Free;
+    channel.chunk = nullptr;
+  }
+}
+
+int MixerDevice::takeChannel() {
+  for (int i = 0; i < channelCount(); ++i) {
+    refresh(i);
+    if (_channels[static_cast<std::size_t>(i)].state == State::Free) return i;
+  }
+  if (channelCount() < MAX_CHANNELS) {
+    const int first = channelCount();
+    const int count = Mix_AllocateChannels(std::min(MAX_CHANNELS, first * 2));
+    _channels.resize(static_cast<std::size_t>(count));
+    if (count > first) return first;
+  }
+  // Every channel is taken: the sound that began longest ago gives way. One still waiting to
+  // start has not been heard yet and is kept.
+  int oldest = -1;
+  for (int i = 0; i < channelCount(); ++i) {
+    const Channel& channel = _channels[static_cast<std::size_t>(i)];
+    if (channel.state == State::Waiting) continue;
+    if (oldest < 0 || channel.startOrder < _channels[static_cast<std::size_t>(oldest)].startOrder) {
+      oldest = i;
+    }
+  }
+  if (oldest >= 0) halt(oldest);
+  return oldest;
+}
+
+void MixerDevice::halt(int index) {
+  Channel& channel = _channels[static_cast<std::size_t>(index)];
+  if (channel.state == State::Playing || channel.state == State::Paused) Mix_HaltChannel(index);
+  channel.state = State::Free;
+  channel.chunk = nullptr;
+}
+
+void MixerDevice::applyPan(int index) {
+  const float pan = std::clamp(_channels[static_cast<std::size_t>(index)].pan, -1.0f, 1.0f);
+  const auto left = static_cast<Uint8>(std::lround(255 * (pan <= 0 ? 1.0f : 1.0f - pan)));
+  const auto right = static_cast<Uint8>(std::lround(255 * (pan >= 0 ? 1.0f : 1.0f + pan)));
+  Mix_SetPanning(index, left, right);
+}
+
+bool MixerDevice::begin(int index) {
+  Channel& channel = _channels[static_cast<std::size_t>(index)];
+  // A sound the mixer still holds here would report its end as the new one's.
+  if (Mix_Playing(index)) Mix_HaltChannel(index);
+  channelEnded[static_cast<std::size_t>(index)].store(false);
+  Mix_Volume(index, MixVolume(channel.volume));
+  // Pan is set on the idle channel, so the first samples are already panned, and once more
+  // after the start, since the mixer drops a channel's panning whenever a sound ends there.
+  applyPan(index);
+  if (Mix_PlayChannel(index, channel.chunk, channel.loops) < 0) {
+    std::fprintf(stderr, "A sound cannot be played: %s\n", Mix_GetError());
+    channel.state = State::Free;
+    channel.chunk = nullptr;
+    return false;
+  }
+  applyPan(index);
+  channel.state = State::Playing;
+  channel.startOrder = ++_playCount;
+  return true;
+}
+
+MixerVoice MixerDevice::playEffect(Mix_Chunk* chunk, bool looped, bool paused) {
+  if (!_open || !chunk) return {};
+  const int index = takeChannel();
+  if (index < 0) return {};
+  Channel& channel = _channels[static_cast<std::size_t>(index)];
+  ++channel.generation;
+  channel.chunk = chunk;
+  channel.loops = looped ? -1 : 0;
+  channel.pan = 0;
+  channel.volume = 1;
+  channel.state = State::Waiting;
+  channel.startOrder = ++_playCount;
+  if (!paused && !begin(index)) return {};
+  return MixerVoice{index, channel.generation};
+}
+
+void MixerDevice::beginMusic() {
+  Mix_VolumeMusic(MixVolume(_music.volume));
+  if (Mix_PlayMusic(_music.music, _music.loops) < 0) {
+    std::fprintf(stderr, "The music cannot be played: %s\n", Mix_GetError());
+    _music.state = State::Free;
+    return;
+  }
+  _music.state = State::Playing;
+}
+
+MixerVoice MixerDevice::playMusic(Mix_Music* music, bool looped, bool paused) {
+  if (!_open || !music) return {};
+  if (_music.state != State::Free) Mix_HaltMusic();
+  ++_music.generation;
+  _music.music = music;
+  _music.loops = looped ? -1 : 1;
+  _music.volume = 1;
+  _music.state = State::Waiting;
+  if (!paused) {
+    beginMusic();
+    if (_music.state == State::Free) return {};
+  }
+  return MixerVoice{MixerVoice::MUSIC, _music.generation};
+}
+
+void MixerDevice::setPan(MixerVoice voice, float pan) {
+  Channel* channel = current(voice);
+  if (!channel) return;
+  channel->pan = pan;
+  if (channel->state != State::Waiting) applyPan(voice.channel);
+}
+
+void MixerDevice::setVolume(MixerVoice voice, float volume) {
+  if (Music* music = currentMusic(voice)) {
+    music->volume = volume;
+    if (music->state != State::Waiting) Mix_VolumeMusic(MixVolume(volume));
+  } else if (Channel* channel = current(voice)) {
+    channel->volume = volume;
+    if (channel->state != State::Waiting) Mix_Volume(voice.channel, MixVolume(volume));
+  }
+}
+
+void MixerDevice::setPaused(MixerVoice voice, bool paused) {
+  if (Music* music = currentMusic(voice)) {
+    if (paused && music->state == State::Playing) {
+      Mix_PauseMusic();
+      music->state = State::Paused;
+    } else if (!paused && music->state == State::Paused) {
+      Mix_ResumeMusic();
+      music->state = State::Playing;
+    } else if (!paused && music->state == State::Waiting) {
+      beginMusic();
+    }
+  } else if (Channel* channel = current(voice)) {
+    if (paused && channel->state == State::Playing) {
+      Mix_Pause(voice.channel);
+      channel->state = State::Paused;
+    } else if (!paused && channel->state == State::Paused) {
+      Mix_Resume(voice.channel);
+      channel->state = State::Playing;
+    } else if (!paused && channel->state == State::Waiting) {
+      begin(voice.channel);
+    }
+  }
+}
+
+bool MixerDevice::isFinished(MixerVoice voice) {
+  return voice.channel == MixerVoice::MUSIC ? currentMusic(voice) == nullptr
+                                            : current(voice) == nullptr;
+}
+
+void MixerDevice::stop(MixerVoice voice) {
+  if (Music* music = currentMusic(voice)) {
+    if (music->state != State::Waiting) Mix_HaltMusic();
+    music->state = State::Free;
+  } else if (current(voice)) {
+    halt(voice.channel);
+  }
+}
+
+void MixerDevice::release(MixerVoice voice) {
+  if (Music* music = currentMusic(voice)) {
+    if (music->state != State::Playing) stop(voice);
+  } else if (Channel* channel = current(voice)) {
+    if (channel->state != State::Playing) halt(voice.channel);
+  }
+}
+
+void MixerDevice::stopAll() {
+  if (!_open) return;
+  for (int i = 0; i < channelCount(); ++i) halt(i);
+  if (_music.state != State::Free) Mix_HaltMusic();
+  _music.state = State::Free;
+}
+
+int MixerDevice::channelsInUse() {
+  int used = 0;
+  for (int i = 0; i < channelCount(); ++i) {
+    refresh(i);
+    if (_channels[static_cast<std::size_t>(i)].state != State::Free) ++used;
+  }
+  return used;
+}

@@ -1,0 +1,94 @@
+// The open audio device and its mixing channels, behind the sound engine and its handles.
+#pragma once
+
+#include <SDL_mixer.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+/// One play on the device: a mixing channel (or the music stream) and the generation of the
+/// play there. Every play on a channel gets a new generation, so that the handle of an earlier
+/// play never steers the sound that took its channel over.
+struct MixerVoice {
+  static constexpr int NONE = -2;   ///< nothing plays: every call is ignored, it reports finished
+  static constexpr int MUSIC = -1;  ///< the music stream
+  int channel = NONE;
+  std::uint32_t generation = 0;
+};
+
+/// Opens SDL's audio and the mixer, and keeps the state of every channel on the main thread.
+/// The mixer reports finished channels on its own thread; that report only sets a flag, read
+/// here when a channel is next looked at.
+class MixerDevice {
+ public:
+  static constexpr int INITIAL_CHANNELS = 32;
+  static constexpr int MAX_CHANNELS = 256;
+
+  /// Opens the audio device; null, with one line on stderr, when none can be opened.
+  static std::shared_ptr<MixerDevice> Open();
+  ~MixerDevice();
+  MixerDevice(const MixerDevice&) = delete;
+  MixerDevice& operator=(const MixerDevice&) = delete;
+
+  bool isOpen() const { return _open; }
+  /// Stops every sound and closes the device. From then on nothing plays and every voice
+  /// reports finished.
+  void close();
+
+  /// Plays an effect on a free channel; when every channel is taken the channel count grows,
+  /// and at its limit the oldest sound gives up its channel. A paused start only reserves the
+  /// channel: the sound begins, with its pan and volume, when it is resumed.
+  MixerVoice playEffect(Mix_Chunk* chunk, bool looped, bool paused);
+  /// Plays the music stream, replacing any music that plays.
+  MixerVoice playMusic(Mix_Music* music, bool looped, bool paused);
+
+  void setPan(MixerVoice voice, float pan);        ///< -1 left .. 1 right (music: ignored)
+  void setVolume(MixerVoice voice, float volume);  ///< 0..1
+  void setPaused(MixerVoice voice, bool paused);
+  bool isFinished(MixerVoice voice);
+  void stop(MixerVoice voice);
+  /// The last handle of a voice is gone. A paused sound, or one waiting to start, could never
+  /// be resumed: it is stopped and its channel comes free. A playing sound plays on to its end.
+  void release(MixerVoice voice);
+
+  void stopAll();
+  /// Channels held by effects that play, are paused or wait to start.
+  int channelsInUse();
+  int channelCount() const { return static_cast<int>(_channels.size()); }
+
+ private:
+  enum class State { Free, Waiting, Playing, Paused };
+  struct Channel {
+    State state = State::Free;
+    std::uint32_t generation = 0;
+    Mix_Chunk* chunk = nullptr;
+    int loops = 0;
+    float pan = 0;
+    float volume = 1;
+    std::uint64_t startOrder = 0;  ///< when it began, to find the oldest sound
+  };
+  struct Music {
+    State state = State::Free;
+    std::uint32_t generation = 0;
+    Mix_Music* music = nullptr;
+    int loops = 1;
+    float volume = 1;
+  };
+
+  MixerDevice() = default;
+  /// The channel of a play that has not ended since, or null.
+  Channel* current(MixerVoice voice);
+  Music* currentMusic(MixerVoice voice);
+  void refresh(int channel);
+  int takeChannel();
+  bool begin(int channel);
+  void beginMusic();
+  void applyPan(int channel);
+  void halt(int channel);
+
+  bool _open = false;
+  std::vector<Channel> _channels;
+  Music _music;
+  std::uint64_t _playCount = 0;
+};

@@ -1,0 +1,92 @@
+#include "platform/MixerSoundEngine.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "platform/MixerSound.h"
+
+namespace {
+MixerSoundEngine* liveEngine = nullptr;
+}  // namespace
+
+MixerSoundEngine::MixerSoundEngine(std::shared_ptr<MixerDevice> device)
+    : _device(std::move(device)) {
+  liveEngine = this;
+}
+
+MixerSoundEngine::~MixerSoundEngine() {
+  shutdown();
+  if (liveEngine == this) liveEngine = nullptr;
+}
+
+MixerSoundEngine* MixerSoundEngine::Live() { return liveEngine; }
+
+void MixerSoundEngine::shutdown() {
+  _device->stopAll();
+  for (auto& entry : _sources) entry.second->unload();
+  _device->close();
+}
+
+TISoundSource* MixerSoundEngine::AddSoundSourceFromMemory(const void* data, std::size_t length,
+                                                          const std::string& name, bool copy) {
+  // Callers hold sources by pointer: a second source of a name would leave them steering the
+  // old one, so the first stays.
+  if (MixerSource* existing = find(name)) return existing;
+  if (!_device->isOpen()) return nullptr;
+  if (!data) {
+    std::fprintf(stderr, "Sound \"%s\" has no data.\n", name.c_str());
+    return nullptr;
+  }
+  auto source = std::make_unique<MixerSource>(data, length, name, copy);
+  if (!source->load()) return nullptr;
+  MixerSource* added = source.get();
+  _sources.emplace(name, std::move(source));
+  return added;
+}
+
+TISoundSource* MixerSoundEngine::GetSoundSource(const std::string& name) { return find(name); }
+
+TISoundPtr MixerSoundEngine::Play2D(const std::string& name, bool looped, bool startPaused,
+                                    bool track, bool streamed, bool effects) {
+  if (startPaused && !track) return nullptr;  // nobody could ever resume it
+  MixerSource* source = find(name);
+  if (!source) {
+    std::fprintf(stderr, "Sound \"%s\" is not loaded.\n", name.c_str());
+    return handle(MixerVoice{}, track);
+  }
+  if (!looped && !streamed) return Play2DSource(source, looped, startPaused, track, effects);
+  MixerVoice voice;
+  if (_device->isOpen()) voice = _device->playMusic(source->stream(), looped, startPaused);
+  return handle(voice, track);
+}
+
+TISoundPtr MixerSoundEngine::Play2DSource(TISoundSource* source, bool looped, bool startPaused,
+                                          bool track, bool /*effects*/) {
+  if (startPaused && !track) return nullptr;  // nobody could ever resume it
+  MixerSource* mine = own(source);
+  MixerVoice voice;
+  if (mine && _device->isOpen()) voice = _device->playEffect(mine->effect(), looped, startPaused);
+  return handle(voice, track);
+}
+
+void MixerSoundEngine::StopAllSounds() { _device->stopAll(); }
+
+int MixerSoundEngine::ChannelsInUse() { return _device->channelsInUse(); }
+
+MixerSource* MixerSoundEngine::find(const std::string& name) {
+  auto it = _sources.find(name);
+  return it == _sources.end() ? nullptr : it->second.get();
+}
+
+MixerSource* MixerSoundEngine::own(const TISoundSource* source) {
+  // Compared by address only: a pointer from another engine may no longer point anywhere.
+  for (auto& entry : _sources) {
+    if (entry.second.get() == source) return entry.second.get();
+  }
+  return nullptr;
+}
+
+TISoundPtr MixerSoundEngine::handle(MixerVoice voice, bool track) {
+  if (!track) return nullptr;
+  return std::make_shared<MixerSound>(_device, voice);
+}

@@ -1,0 +1,45 @@
+// The sound engine over SDL2_mixer: effects decoded once into memory, music streamed.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/MixerDevice.h"
+#include "platform/MixerSource.h"
+#include "platform/Sound.h"
+
+class MixerSoundEngine : public TISoundEngine {
+ public:
+  /// The engine on the open device. One engine owns the device at a time.
+  explicit MixerSoundEngine(std::shared_ptr<MixerDevice> device);
+  ~MixerSoundEngine() override;
+  MixerSoundEngine(const MixerSoundEngine&) = delete;
+  MixerSoundEngine& operator=(const MixerSoundEngine&) = delete;
+
+  /// The engine that owns the device now, or null.
+  static MixerSoundEngine* Live();
+  /// Stops every sound, frees the decoded sounds and closes the device; the engine then plays
+  /// nothing.
+  void shutdown();
+
+  TISoundSource* AddSoundSourceFromMemory(const void* data, std::size_t length,
+                                          const std::string& name, bool copy) override;
+  TISoundSource* GetSoundSource(const std::string& name) override;
+  TISoundPtr Play2D(const std::string& name, bool looped, bool startPaused, bool track,
+                    bool streamed, bool effects) override;
+  TISoundPtr Play2DSource(TISoundSource* source, bool looped, bool startPaused, bool track,
+                          bool effects) override;
+  void StopAllSounds() override;
+  int ChannelsInUse() override;
+
+ private:
+  MixerSource* find(const std::string& name);
+  /// This engine's source behind a pointer, or null for one it does not know.
+  MixerSource* own(const TISoundSource* source);
+  /// A handle of the voice when the play is tracked; null otherwise.
+  TISoundPtr handle(MixerVoice voice, bool track);
+
+  std::shared_ptr<MixerDevice> _device;
+  std::map<std::string, std::unique_ptr<MixerSource>> _sources;
+};

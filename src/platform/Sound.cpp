@@ -1,0 +1,75 @@
+#include "platform/Sound.h"
+
+#include <cstdio>
+#include <map>
+#include <utility>
+
+#include "platform/MixerDevice.h"
+#include "platform/MixerSoundEngine.h"
+
+namespace {
+
+class SilentSource : public TISoundSource {
+ public:
+  explicit SilentSource(std::string name) : _name(std::move(name)) {}
+  const std::string& GetName() const override { return _name; }
+
+ private:
+  std::string _name;
+};
+
+class SilentSound : public TISound {
+ public:
+  void SetPan(float) override {}
+  void SetVolume(float) override {}
+  void SetPaused(bool) override {}
+  bool IsFinished() override { return true; }
+  void Stop() override {}
+};
+
+/// Keeps the game going without an audio device: sources are kept by name, nothing plays,
+/// and every handle reports that its sound has finished.
+class SilentSoundEngine : public TISoundEngine {
+ public:
+  TISoundSource* AddSoundSourceFromMemory(const void*, std::size_t, const std::string& name,
+                                          bool) override {
+    auto& source = _sources[name];
+    if (!source) source = std::make_unique<SilentSource>(name);
+    return source.get();
+  }
+  TISoundSource* GetSoundSource(const std::string& name) override {
+    auto it = _sources.find(name);
+    return it == _sources.end() ? nullptr : it->second.get();
+  }
+  TISoundPtr Play2D(const std::string&, bool, bool, bool track, bool, bool) override {
+    return track ? std::make_shared<SilentSound>() : nullptr;
+  }
+  TISoundPtr Play2DSource(TISoundSource*, bool, bool, bool track, bool) override {
+    return track ? std::make_shared<SilentSound>() : nullptr;
+  }
+  void StopAllSounds() override {}
+  bool IsSilent() const override { return true; }
+
+ private:
+  std::map<std::string, std::unique_ptr<SilentSource>> _sources;
+};
+
+}  // namespace
+
+std::unique_ptr<TISoundEngine> CreateSoundEngine() {
+  if (MixerSoundEngine::Live()) {
+    std::fprintf(stderr, "The audio device is taken by another engine: this one is silent.\n");
+    return CreateSilentSoundEngine();
+  }
+  std::shared_ptr<MixerDevice> device = MixerDevice::Open();
+  if (!device) return CreateSilentSoundEngine();
+  return std::make_unique<MixerSoundEngine>(std::move(device));
+}
+
+std::unique_ptr<TISoundEngine> CreateSilentSoundEngine() {
+  return std::make_unique<SilentSoundEngine>();
+}
+
+void CloseSoundDevice() {
+  if (MixerSoundEngine* engine = MixerSoundEngine::Live()) engine->shutdown();
+}
