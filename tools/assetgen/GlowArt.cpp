@@ -24,17 +24,19 @@ Raster GlowDot(int size, float sigma, float coreWhite) {
 }  // namespace
 
 Raster PaintSpark() {
+  // A hot point with a faint glint. The explosion throws a hundred of these at once and draws
+  // each again four times larger, so almost all of the light sits in the small core; a wide
+  // glow would add up to one flat disc.
   Raster picture(16, 16);
   const Vec2 c{8, 8};
   picture.Paint([=](Vec2 p) {
     Vec2 d = p - c;
     float r = Length(d);
-    float core = std::exp(-r * r / 3.0f);
-    float glow = std::exp(-r * r / 14.0f) * 0.55f;
-    // Four faint rays make it glint.
-    float rays = std::exp(-std::fabs(d.x) * 1.6f) + std::exp(-std::fabs(d.y) * 1.6f);
-    rays *= 0.35f * std::exp(-r / 4.0f);
-    float a = std::min(1.0f, core + glow + rays) * Smoothstep(8.0f, 6.5f, r);
+    float core = std::exp(-r * r / 2.0f);
+    float glow = std::exp(-r * r / 9.0f) * 0.12f;
+    float rays = (std::exp(-std::fabs(d.x) * 2.2f) + std::exp(-std::fabs(d.y) * 2.2f)) * 0.18f *
+                 std::exp(-r / 2.5f);
+    float a = std::min(1.0f, core + glow + rays) * Smoothstep(8.0f, 6.0f, r);
     return Rgba{1, 1, 1, a};
   });
   return picture;
