@@ -102,6 +102,14 @@ class Bus {
 
 Mono Blank(double seconds) { return Mono(static_cast<std::size_t>(seconds * kRate), 0.0f); }
 
+// Brings the last few milliseconds of a hit down to silence, so that cutting it off at the end
+// of its buffer makes no click.
+Mono Faded(Mono s) {
+  const std::size_t n = std::min<std::size_t>(s.size(), kRate / 100);
+  for (std::size_t i = 0; i < n; ++i) s[s.size() - 1 - i] *= static_cast<float>(i) / n;
+  return s;
+}
+
 // ---- Drums -------------------------------------------------------------------------------
 
 Mono Kick() {
@@ -115,7 +123,7 @@ Mono Kick() {
     double click = noise.Bipolar() * std::exp(-t * 500) * 0.4;
     s[i] = SoftClip(static_cast<float>(1.6 * body + click));
   }
-  return s;
+  return Faded(s);
 }
 
 Mono Snare(std::uint64_t seed) {
@@ -130,7 +138,7 @@ Mono Snare(std::uint64_t seed) {
     n = body.Low(static_cast<float>(n), 9000, 0.7);
     s[i] = static_cast<float>((tone + 0.85 * n) * std::min(1.0, t / 0.0008));
   }
-  return s;
+  return Faded(s);
 }
 
 // Cymbals: six square waves at clashing pitches through a bright band-pass, plus hiss.
@@ -149,7 +157,7 @@ Mono Metal(double seconds, double decay, double tuning, double lowCut, std::uint
     v = cut.High(static_cast<float>(v), lowCut, 0.7);
     s[i] = static_cast<float>(v * std::exp(-t * decay) * std::min(1.0, t / 0.0005));
   }
-  return s;
+  return Faded(s);
 }
 
 Mono ClosedHat(std::uint64_t seed) { return Metal(0.09, 55, 1.7, 6500, seed); }
@@ -164,7 +172,7 @@ Mono Tom(double midi) {
     phase += hz * (1 + 0.5 * std::exp(-t * 18)) / kRate;
     s[i] = static_cast<float>(std::sin(kTwoPi * phase) * std::exp(-t * 7) * std::min(1.0, t / 0.001));
   }
-  return s;
+  return Faded(s);
 }
 
 // ---- Pitched voices ----------------------------------------------------------------------
@@ -211,8 +219,7 @@ Mono ArpNote(int midi) {
     double v = f.Low(o.Pulse(hz, 0.25), 2200 + 2600 * std::exp(-t * 22), 1.0);
     s[i] = static_cast<float>(v * std::min(1.0, t / 0.002) * std::exp(-t * 13));
   }
-  for (std::size_t i = 0; i < 200; ++i) s[s.size() - 1 - i] *= static_cast<float>(i) / 200;
-  return s;
+  return Faded(s);
 }
 
 Stereo PadChord(const std::vector<int>& notes, double gate) {
