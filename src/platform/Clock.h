@@ -2,6 +2,7 @@
 // benchmark install a virtual clock that they advance themselves.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 class IClock {
@@ -16,7 +17,10 @@ class IClock {
 class VirtualClock : public IClock {
  public:
   explicit VirtualClock(double startMs = 0) : _now(startMs) {}
-  std::int64_t nowMs() override { return static_cast<std::int64_t>(_now); }
+  /// Whole milliseconds passed. Steps like 1000/85 do not add up exactly in floating point
+  /// (85 of them give 1999.9999...); a millionth of a millisecond of slack keeps such a sum
+  /// from reading one millisecond short.
+  std::int64_t nowMs() override { return static_cast<std::int64_t>(std::floor(_now + 1e-6)); }
   bool isVirtual() const override { return true; }
   void advance(double ms) { _now += ms; }
   void set(double ms) { _now = ms; }
