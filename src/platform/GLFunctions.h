@@ -1,0 +1,75 @@
+// The OpenGL entry points the drawing layer uses, fetched from the current context through
+// SDL, so that the same code runs on GLX (a desktop or Xvfb) and on EGL (the offscreen
+// driver). Private to src/platform.
+#pragma once
+
+#include <GL/glcorearb.h>
+
+#define STARWRACK_GL_FUNCTIONS(X)                                      \
+  X(PFNGLGETSTRINGPROC, glGetString)                                   \
+  X(PFNGLGETINTEGERVPROC, glGetIntegerv)                               \
+  X(PFNGLGETERRORPROC, glGetError)                                     \
+  X(PFNGLVIEWPORTPROC, glViewport)                                     \
+  X(PFNGLCLEARCOLORPROC, glClearColor)                                 \
+  X(PFNGLCLEARPROC, glClear)                                           \
+  X(PFNGLENABLEPROC, glEnable)                                         \
+  X(PFNGLDISABLEPROC, glDisable)                                       \
+  X(PFNGLBLENDFUNCPROC, glBlendFunc)                                   \
+  X(PFNGLPIXELSTOREIPROC, glPixelStorei)                               \
+  X(PFNGLFINISHPROC, glFinish)                                         \
+  X(PFNGLGENTEXTURESPROC, glGenTextures)                               \
+  X(PFNGLDELETETEXTURESPROC, glDeleteTextures)                         \
+  X(PFNGLBINDTEXTUREPROC, glBindTexture)                               \
+  X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                           \
+  X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                           \
+  X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                 \
+  X(PFNGLTEXIMAGE3DPROC, glTexImage3D)                                 \
+  X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap)                         \
+  X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                       \
+  X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                 \
+  X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                       \
+  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)             \
+  X(PFNGLFRAMEBUFFERTEXTURELAYERPROC, glFramebufferTextureLayer)       \
+  X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)         \
+  X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                       \
+  X(PFNGLREADPIXELSPROC, glReadPixels)                                 \
+  X(PFNGLGENBUFFERSPROC, glGenBuffers)                                 \
+  X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                           \
+  X(PFNGLBINDBUFFERPROC, glBindBuffer)                                 \
+  X(PFNGLBUFFERDATAPROC, glBufferData)                                 \
+  X(PFNGLBUFFERSUBDATAPROC, glBufferSubData)                           \
+  X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                       \
+  X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)                 \
+  X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                       \
+  X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)               \
+  X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)       \
+  X(PFNGLCREATESHADERPROC, glCreateShader)                             \
+  X(PFNGLSHADERSOURCEPROC, glShaderSource)                             \
+  X(PFNGLCOMPILESHADERPROC, glCompileShader)                           \
+  X(PFNGLGETSHADERIVPROC, glGetShaderiv)                               \
+  X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog)                     \
+  X(PFNGLDELETESHADERPROC, glDeleteShader)                             \
+  X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                           \
+  X(PFNGLATTACHSHADERPROC, glAttachShader)                             \
+  X(PFNGLBINDATTRIBLOCATIONPROC, glBindAttribLocation)                 \
+  X(PFNGLLINKPROGRAMPROC, glLinkProgram)                               \
+  X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                             \
+  X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)                   \
+  X(PFNGLDELETEPROGRAMPROC, glDeleteProgram)                           \
+  X(PFNGLUSEPROGRAMPROC, glUseProgram)                                 \
+  X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                 \
+  X(PFNGLUNIFORM1IPROC, glUniform1i)                                   \
+  X(PFNGLUNIFORM2FPROC, glUniform2f)                                   \
+  X(PFNGLUNIFORM2IPROC, glUniform2i)                                   \
+  X(PFNGLDRAWARRAYSPROC, glDrawArrays)
+
+// The pointers live in their own namespace: libGL exports functions of the same names.
+namespace gl {
+#define STARWRACK_GL_DECLARE(type, name) extern type name;
+STARWRACK_GL_FUNCTIONS(STARWRACK_GL_DECLARE)
+#undef STARWRACK_GL_DECLARE
+
+/// Fetches every entry point from the current context. False (naming the first one missing
+/// in missing) when one is not there.
+bool LoadFunctions(const char*& missing);
+}  // namespace gl

@@ -1,0 +1,3 @@
+#include "platform/GLImage.h"
+
+TGLImage::~TGLImage() { ReleaseImageTexture(texture, generation); }

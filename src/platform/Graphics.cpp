@@ -1,0 +1,1031 @@
+// The drawing layer over SDL2 and OpenGL 3.3 core.
+//
+// The game draws into an off-screen w x h frame (a framebuffer object), so that pixel positions
+// are exact whatever the display; FlipScreen scales that frame, letterboxed, into the window.
+// Every draw call of the game appends vertices to one array and a command to a list; commands
+// that share texture and blend mode merge, and the whole list goes to GL in one upload when the
+// frame is shown, grabbed or read back. Untextured shapes sample a white texture, so that one
+// shader serves shapes, images and text.
+#include "platform/Graphics.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "platform/BitmapFont.h"
+#include "platform/Clock.h"
+#include "platform/EarClipping.h"
+#include "platform/EmbeddedFiles.h"
+#include "platform/Events.h"
+#include "platform/GLFunctions.h"
+#include "platform/GLImage.h"
+#include "platform/PngCodec.h"
+
+using namespace gl;
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+struct Vertex {
+  float x, y;            // logical frame pixels, y down
+  float u, v, layer;     // texture coordinates; layer is the image frame
+  std::uint32_t rgba;    // colour and alpha, one byte each in that order
+};
+static_assert(sizeof(Vertex) == 24, "the vertex layout below assumes 24 bytes");
+
+struct DrawCommand {
+  GLuint texture;
+  int blend;
+  int first;
+  int count;
+};
+
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+
+const char* const kDrawVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec3 aTex;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uFrameSize;
+out vec3 vTex;
+out vec4 vColor;
+void main() {
+  vTex = aTex;
+  vColor = aColor;
+  gl_Position = vec4(aPos.x / uFrameSize.x * 2.0 - 1.0, 1.0 - aPos.y / uFrameSize.y * 2.0, 0.0, 1.0);
+}
+)";
+
+// uBlend is the game's blend mode. MASKBLEND draws without blending and drops what is less than
+// half opaque; SHADEBLEND multiplies the target, a transparent source leaving it as it is.
+const char* const kDrawFragmentShader = R"(#version 330 core
+in vec3 vTex;
+in vec4 vColor;
+uniform sampler2DArray uTexture;
+uniform int uBlend;
+out vec4 fragColor;
+void main() {
+  vec4 c = texture(uTexture, vTex) * vColor;
+  if (uBlend == 1) {
+    if (c.a < 0.5) discard;
+    fragColor = c;
+  } else if (uBlend == 5) {
+    fragColor = vec4(mix(vec3(1.0), c.rgb, c.a), 1.0);
+  } else {
+    fragColor = c;
+  }
+}
+)";
+
+// Copies a rectangle of the frame (top-left at uFrom, y down) into one layer of an image,
+// turning black transparent. Rows are turned over on the way: the frame's first row is its
+// bottom, an image's first row is its top.
+const char* const kGrabVertexShader = R"(#version 330 core
+void main() {
+  vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kGrabFragmentShader = R"(#version 330 core
+uniform sampler2D uFrame;
+uniform ivec2 uFrom;
+uniform ivec2 uFrameSize;
+out vec4 fragColor;
+void main() {
+  ivec2 p = uFrom + ivec2(gl_FragCoord.xy);
+  if (p.x < 0 || p.y < 0 || p.x >= uFrameSize.x || p.y >= uFrameSize.y) {
+    fragColor = vec4(0.0);
+    return;
+  }
+  vec3 c = texelFetch(uFrame, ivec2(p.x, uFrameSize.y - 1 - p.y), 0).rgb;
+  fragColor = vec4(c, any(greaterThan(c, vec3(0.0))) ? 1.0 : 0.0);
+}
+)";
+
+struct GraphicsState {
+  // The display.
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool open = false;
+  bool fullScreen = false;
+  int width = 800;
+  int height = 600;
+  int hz = 85;
+  unsigned generation = 0;
+  GraphicsBackend backend = GraphicsBackend::GL;
+
+  // The drawing state the game sets.
+  int red = 255, green = 255, blue = 255;
+  float alpha = 1;
+  float lineWidth = 1;
+  int blend = MASKBLEND;
+  float rotation = 0;
+  float scaleX = 1, scaleY = 1;
+  float originX = 0, originY = 0;
+  bool autoMidHandle = false;
+  // Derived from it: the packed vertex colour and the rotation-and-scale matrix.
+  std::uint32_t rgba = 0xffffffffu;
+  float ix = 1, iy = 0, jx = 0, jy = 1;
+
+  // GL objects.
+  GLuint drawProgram = 0, grabProgram = 0;
+  GLint uDrawFrameSize = -1, uDrawBlend = -1, uGrabFrom = -1, uGrabFrameSize = -1;
+  GLuint vertexArray = 0, emptyVertexArray = 0, vertexBuffer = 0;
+  std::size_t vertexBufferBytes = 0;
+  GLuint frameTexture = 0, frameBuffer = 0, grabBuffer = 0;
+  GLuint whiteTexture = 0, fontTexture = 0;
+
+  // The frame's queued drawing; the buffers keep their size from frame to frame.
+  std::vector<Vertex> vertices;
+  std::size_t used = 0;
+  std::vector<DrawCommand> commands;
+  std::vector<int> polyTriangles, polyWork;
+
+  GraphicsStats current, last;
+
+  // Pacing.
+  bool vsyncPaces = false;
+  int quickSwaps = 0;
+  SteadyClock::time_point lastFlip{}, nextFrame{};
+};
+
+// Never destroyed: images held by globals release their textures during static destruction.
+GraphicsState& g = *new GraphicsState;
+
+bool Drawing() { return g.open && g.backend == GraphicsBackend::GL; }
+
+void UpdateColor() {
+  auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(v)); };
+  g.rgba = byte(static_cast<float>(g.red)) | byte(static_cast<float>(g.green)) << 8 |
+           byte(static_cast<float>(g.blue)) << 16 | byte(g.alpha * 255.0f) << 24;
+}
+
+void UpdateTransform() {
+  float c = std::cos(g.rotation * kDegToRad);
+  float s = std::sin(g.rotation * kDegToRad);
+  // With y down, this standard rotation turns clockwise on screen.
+  g.ix = c * g.scaleX;
+  g.iy = -s * g.scaleY;
+  g.jx = s * g.scaleX;
+  g.jy = c * g.scaleY;
+}
+
+// The logical position of a point given relative to an anchor, with rotation and scale applied
+// about the anchor.
+struct Point {
+  float x, y;
+};
+inline Point Transform(float ax, float ay, float px, float py) {
+  return {ax + px * g.ix + py * g.iy, ay + px * g.jx + py * g.jy};
+}
+
+// ---- the batch -----------------------------------------------------------------------------
+
+Vertex* Queue(int count, GLuint texture) {
+  if (g.used + count > g.vertices.size()) {
+    g.vertices.resize(std::max(g.vertices.size() * 2, g.used + count));
+  }
+  if (g.commands.empty() || g.commands.back().texture != texture ||
+      g.commands.back().blend != g.blend) {
+    g.commands.push_back({texture, g.blend, static_cast<int>(g.used), 0});
+  }
+  g.commands.back().count += count;
+  Vertex* v = &g.vertices[g.used];
+  g.used += count;
+  return v;
+}
+
+inline void Put(Vertex*& v, Point p, float u, float t, float layer) {
+  *v++ = {p.x, p.y, u, t, layer, g.rgba};
+}
+
+// A textured quad from four corners in drawing order: top-left, top-right, bottom-right,
+// bottom-left.
+void QueueQuad(GLuint texture, const Point (&c)[4], float u0, float v0, float u1, float v1,
+               float layer) {
+  Vertex* v = Queue(6, texture);
+  Put(v, c[0], u0, v0, layer);
+  Put(v, c[1], u1, v0, layer);
+  Put(v, c[2], u1, v1, layer);
+  Put(v, c[0], u0, v0, layer);
+  Put(v, c[2], u1, v1, layer);
+  Put(v, c[3], u0, v1, layer);
+}
+
+void SetBlendState(int blend) {
+  switch (blend) {
+    case LIGHTBLEND:
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      break;
+    case SHADEBLEND:
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_DST_COLOR, GL_ZERO);
+      break;
+    default:
+      glDisable(GL_BLEND);
+      break;
+  }
+  glUniform1i(g.uDrawBlend, blend);
+}
+
+void BindFrame() {
+  glBindFramebuffer(GL_FRAMEBUFFER, g.frameBuffer);
+  glViewport(0, 0, g.width, g.height);
+}
+
+// Sends the queued drawing to GL.
+void Flush() {
+  if (g.used == 0) {
+    g.commands.clear();
+    return;
+  }
+  BindFrame();
+  glUseProgram(g.drawProgram);
+  glBindVertexArray(g.vertexArray);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
+  std::size_t bytes = g.used * sizeof(Vertex);
+  if (bytes > g.vertexBufferBytes) g.vertexBufferBytes = std::max(bytes, g.vertexBufferBytes * 2);
+  // A fresh store each time, so the driver never waits for the draws of the last upload.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertexBufferBytes), nullptr,
+               GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), g.vertices.data());
+  glActiveTexture(GL_TEXTURE0);
+  int blend = -1;
+  GLuint texture = 0;
+  for (const DrawCommand& c : g.commands) {
+    if (c.blend != blend) SetBlendState(blend = c.blend);
+    if (c.texture != texture) glBindTexture(GL_TEXTURE_2D_ARRAY, texture = c.texture);
+    glDrawArrays(GL_TRIANGLES, c.first, c.count);
+  }
+  g.current.drawCalls += static_cast<int>(g.commands.size());
+  g.current.vertices += static_cast<int>(g.used);
+  g.commands.clear();
+  g.used = 0;
+}
+
+// ---- GL set-up -----------------------------------------------------------------------------
+
+GLuint CompileShader(GLenum type, const char* source) {
+  GLuint shader = glCreateShader(type);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    std::fprintf(stderr, "OpenGraphics: shader does not compile: %s\n", log);
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+GLuint LinkProgram(const char* vertexSource, const char* fragmentSource) {
+  GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSource);
+  GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentSource);
+  GLuint program = 0;
+  if (vs && fs) {
+    program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      char log[1024] = {};
+      glGetProgramInfoLog(program, sizeof log, nullptr, log);
+      std::fprintf(stderr, "OpenGraphics: shaders do not link: %s\n", log);
+      glDeleteProgram(program);
+      program = 0;
+    }
+  }
+  if (vs) glDeleteShader(vs);
+  if (fs) glDeleteShader(fs);
+  return program;
+}
+
+void SetTextureFilter(int flags) {
+  bool filtered = flags & FILTEREDIMAGE;
+  bool mipmapped = flags & MIPMAPPEDIMAGE;
+  GLint minFilter = filtered ? (mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR)
+                             : (mipmapped ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, minFilter);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, filtered ? GL_LINEAR : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+// An array texture of layers frames; pixels may be null for contents to come.
+GLuint MakeArrayTexture(int w, int h, int layers, int flags, const std::uint8_t* pixels) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, w, h, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               pixels);
+  SetTextureFilter(flags);
+  if ((flags & MIPMAPPEDIMAGE) && pixels) glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  return texture;
+}
+
+GLuint MakeFontTexture() {
+  constexpr int glyphs = BITMAP_FONT_LAST - BITMAP_FONT_FIRST + 1;
+  std::vector<std::uint8_t> pixels(glyphs * BITMAP_FONT_WIDTH * BITMAP_FONT_HEIGHT * 4, 0);
+  std::uint8_t* p = pixels.data();
+  for (int glyph = 0; glyph < glyphs; ++glyph) {
+    for (int row = 0; row < BITMAP_FONT_HEIGHT; ++row) {
+      for (int col = 0; col < BITMAP_FONT_WIDTH; ++col, p += 4) {
+        bool lit = kBitmapFont[glyph][row] & (0x80 >> col);
+        p[0] = p[1] = p[2] = 255;
+        p[3] = lit ? 255 : 0;
+      }
+    }
+  }
+  return MakeArrayTexture(BITMAP_FONT_WIDTH, BITMAP_FONT_HEIGHT, glyphs, 0, pixels.data());
+}
+
+void DeleteTexture(GLuint& texture) {
+  if (texture) glDeleteTextures(1, &texture);
+  texture = 0;
+}
+
+void ReleaseGLObjects() {
+  if (g.drawProgram) glDeleteProgram(g.drawProgram);
+  if (g.grabProgram) glDeleteProgram(g.grabProgram);
+  g.drawProgram = g.grabProgram = 0;
+  if (g.vertexBuffer) glDeleteBuffers(1, &g.vertexBuffer);
+  g.vertexBuffer = 0;
+  g.vertexBufferBytes = 0;
+  GLuint arrays[] = {g.vertexArray, g.emptyVertexArray};
+  glDeleteVertexArrays(2, arrays);
+  g.vertexArray = g.emptyVertexArray = 0;
+  GLuint buffers[] = {g.frameBuffer, g.grabBuffer};
+  glDeleteFramebuffers(2, buffers);
+  g.frameBuffer = g.grabBuffer = 0;
+  DeleteTexture(g.frameTexture);
+  DeleteTexture(g.whiteTexture);
+  DeleteTexture(g.fontTexture);
+}
+
+bool CreateGLObjects() {
+  g.drawProgram = LinkProgram(kDrawVertexShader, kDrawFragmentShader);
+  g.grabProgram = LinkProgram(kGrabVertexShader, kGrabFragmentShader);
+  if (!g.drawProgram || !g.grabProgram) return false;
+  g.uDrawFrameSize = glGetUniformLocation(g.drawProgram, "uFrameSize");
+  g.uDrawBlend = glGetUniformLocation(g.drawProgram, "uBlend");
+  glUseProgram(g.drawProgram);
+  glUniform1i(glGetUniformLocation(g.drawProgram, "uTexture"), 0);
+  glUniform2f(g.uDrawFrameSize, static_cast<float>(g.width), static_cast<float>(g.height));
+  g.uGrabFrom = glGetUniformLocation(g.grabProgram, "uFrom");
+  g.uGrabFrameSize = glGetUniformLocation(g.grabProgram, "uFrameSize");
+  glUseProgram(g.grabProgram);
+  glUniform1i(glGetUniformLocation(g.grabProgram, "uFrame"), 0);
+  glUniform2i(g.uGrabFrameSize, g.width, g.height);
+
+  glGenVertexArrays(1, &g.vertexArray);
+  glGenVertexArrays(1, &g.emptyVertexArray);
+  glGenBuffers(1, &g.vertexBuffer);
+  glBindVertexArray(g.vertexArray);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
+  g.vertexBufferBytes = 64 * 1024;
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertexBufferBytes), nullptr,
+               GL_STREAM_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<const void*>(offsetof(Vertex, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<const void*>(offsetof(Vertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                        reinterpret_cast<const void*>(offsetof(Vertex, rgba)));
+  glBindVertexArray(0);
+
+  glGenTextures(1, &g.frameTexture);
+  glBindTexture(GL_TEXTURE_2D, g.frameTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glGenFramebuffers(1, &g.frameBuffer);
+  glGenFramebuffers(1, &g.grabBuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, g.frameBuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.frameTexture, 0);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    std::fprintf(stderr, "OpenGraphics: the %dx%d frame buffer is not supported\n", g.width,
+                 g.height);
+    return false;
+  }
+
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  g.whiteTexture = MakeArrayTexture(1, 1, 1, 0, white);
+  g.fontTexture = MakeFontTexture();
+  g.vertices.resize(4096);
+  return true;
+}
+
+// ---- the window ----------------------------------------------------------------------------
+
+SDL_Window* CreateWindow(bool fullScreen) {
+  Uint32 flags = SDL_WINDOW_OPENGL | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  return SDL_CreateWindow("STARWRACK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, g.width,
+                          g.height, flags);
+}
+
+// A window with a GL 3.3 context: core profile first, then whatever the driver gives, which
+// is enough when it is 3.3 or newer.
+bool CreateWindowAndContext(bool fullScreen) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    if (attempt == 0) {
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    }
+    g.fullScreen = fullScreen;
+    g.window = CreateWindow(fullScreen);
+    if (!g.window && fullScreen) {
+      std::fprintf(stderr, "OpenGraphics: no full screen (%s), opening a window\n",
+                   SDL_GetError());
+      g.fullScreen = false;
+      g.window = CreateWindow(false);
+    }
+    if (!g.window) {
+      std::fprintf(stderr, "OpenGraphics: no window: %s\n", SDL_GetError());
+      return false;
+    }
+    g.context = SDL_GL_CreateContext(g.window);
+    if (g.context) {
+      int major = 0;
+      SDL_GL_MakeCurrent(g.window, g.context);
+      if (SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major) == 0) {
+        int minor = 0;
+        SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &minor);
+        if (major > 3 || (major == 3 && minor >= 3)) return true;
+      }
+      SDL_GL_DeleteContext(g.context);
+      g.context = nullptr;
+    }
+    SDL_DestroyWindow(g.window);
+    g.window = nullptr;
+  }
+  std::fprintf(stderr, "OpenGraphics: no OpenGL 3.3 context: %s\n", SDL_GetError());
+  return false;
+}
+
+// Vsync keeps the pace when the display runs at the game's rate; on a faster display it still
+// spares tearing while our own pacing sets the rate; on a slower one it would slow play down.
+void ChooseSwapInterval() {
+  SDL_DisplayMode mode;
+  int refresh = 0;
+  int display = SDL_GetWindowDisplayIndex(g.window);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) refresh = mode.refresh_rate;
+  bool vsync = refresh >= g.hz && SDL_GL_SetSwapInterval(1) == 0;
+  if (!vsync) SDL_GL_SetSwapInterval(0);
+  g.vsyncPaces = vsync && std::abs(refresh - g.hz) <= 1;
+  g.quickSwaps = 0;
+}
+
+void Present() {
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(g.window, &dw, &dh);
+  float scale = std::min(static_cast<float>(dw) / g.width, static_cast<float>(dh) / g.height);
+  int vw = static_cast<int>(std::lround(g.width * scale));
+  int vh = static_cast<int>(std::lround(g.height * scale));
+  int vx = (dw - vw) / 2, vy = (dh - vh) / 2;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, g.frameBuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glViewport(0, 0, dw, dh);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glBlitFramebuffer(0, 0, g.width, g.height, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT,
+                    vw == g.width && vh == g.height ? GL_NEAREST : GL_LINEAR);
+  SDL_GL_SwapWindow(g.window);
+  BindFrame();
+}
+
+// Holds the loop to hz frames a second. Deadlines follow each other a period apart, so a frame
+// that took longer is made up by a shorter wait; after a long stall the schedule starts anew
+// rather than racing to catch up.
+void Pace() {
+  auto period = std::chrono::duration_cast<SteadyClock::duration>(
+      std::chrono::duration<double>(1.0 / std::max(1, g.hz)));
+  SteadyClock::time_point now = SteadyClock::now();
+  if (g.vsyncPaces) {
+    // Some drivers accept a swap interval and then do not wait: notice it and pace ourselves.
+    g.quickSwaps = now - g.lastFlip < period / 2 ? g.quickSwaps + 1 : 0;
+    if (g.quickSwaps >= 3) g.vsyncPaces = false;
+    g.lastFlip = now;
+    if (g.vsyncPaces) return;
+  }
+  if (now - g.nextFrame > period) g.nextFrame = now;
+  g.nextFrame += period;
+  if (g.nextFrame > now) std::this_thread::sleep_until(g.nextFrame);
+}
+
+// ---- images --------------------------------------------------------------------------------
+
+// The texture of an image on the open display, uploading pending pixels; 0 when it has none.
+GLuint ImageTexture(TGLImage* image) {
+  if (image->texture && image->generation == g.generation) return image->texture;
+  image->texture = 0;
+  image->generation = g.generation;
+  if (!image->pixels.empty()) {
+    image->texture = MakeArrayTexture(image->width, image->height, image->frames, image->flags,
+                                      image->pixels.data());
+    image->pixels.clear();
+    image->pixels.shrink_to_fit();
+  }
+  return image->texture;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes,
+                   const unsigned char*& data, std::size_t& size) {
+  if (const EmbeddedFile* file = FindEmbeddedPath(path)) {
+    data = file->data;
+    size = file->size;
+    return true;
+  }
+  if (path.compare(0, INCBIN_PREFIX.size(), INCBIN_PREFIX) == 0) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  data = bytes.data();
+  size = bytes.size();
+  return true;
+}
+
+std::shared_ptr<TGLImage> NewImage(int w, int h, int frames, int flags) {
+  auto image = std::make_shared<TGLImage>();
+  image->width = w;
+  image->height = h;
+  image->frames = frames;
+  image->flags = flags;
+  if (g.autoMidHandle) {
+    image->handleX = w / 2.0f;
+    image->handleY = h / 2.0f;
+  }
+  return image;
+}
+
+// ---- text ----------------------------------------------------------------------------------
+
+// The next character of text from position i, which it moves on: UTF-8 where the bytes form
+// it, otherwise a Latin-1 byte.
+unsigned NextCodePoint(const std::string& text, std::size_t& i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned c = byte(i++);
+  if (c < 0x80) return c;
+  int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
+  if (extra == 0 || i + extra > text.size()) return c;
+  unsigned cp = c & (0x3F >> extra);
+  for (int k = 0; k < extra; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return c;
+    cp = cp << 6 | (byte(i + k) & 0x3F);
+  }
+  i += extra;
+  return cp;
+}
+
+int CodePointCount(const std::string& text) {
+  int count = 0;
+  for (std::size_t i = 0; i < text.size(); ++count) NextCodePoint(text, i);
+  return count;
+}
+
+}  // namespace
+
+// ---- the display ---------------------------------------------------------------------------
+
+bool OpenGraphics(int w, int h, int depth, int hz, int /*flags*/) {
+  if (g.open) CloseGraphics();
+  if (w <= 0 || h <= 0) {
+    std::fprintf(stderr, "OpenGraphics: no frame of %dx%d\n", w, h);
+    return false;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "OpenGraphics: no video: %s\n", SDL_GetError());
+    return false;
+  }
+  g.width = w;
+  g.height = h;
+  g.hz = hz > 0 ? hz : 60;
+  if (!CreateWindowAndContext(depth != 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  const char* missing = nullptr;
+  bool ready = gl::LoadFunctions(missing);
+  if (!ready) std::fprintf(stderr, "OpenGraphics: OpenGL lacks %s\n", missing);
+  ready = ready && CreateGLObjects();
+  if (!ready) {
+    if (missing == nullptr) ReleaseGLObjects();
+    SDL_GL_DeleteContext(g.context);
+    SDL_DestroyWindow(g.window);
+    g.context = nullptr;
+    g.window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  ++g.generation;
+  g.open = true;
+  ChooseSwapInterval();
+
+  g.red = g.green = g.blue = 255;
+  g.alpha = 1;
+  g.lineWidth = 1;
+  g.blend = MASKBLEND;
+  g.rotation = 0;
+  g.scaleX = g.scaleY = 1;
+  g.originX = g.originY = 0;
+  UpdateColor();
+  UpdateTransform();
+  g.current = g.last = GraphicsStats{};
+  g.used = 0;
+  g.commands.clear();
+  g.lastFlip = g.nextFrame = SteadyClock::now();
+
+  ClearScreen();
+  return true;
+}
+
+void CloseGraphics() {
+  if (!g.open) return;
+  g.used = 0;
+  g.commands.clear();
+  ReleaseGLObjects();
+  SDL_GL_DeleteContext(g.context);
+  SDL_DestroyWindow(g.window);
+  g.context = nullptr;
+  g.window = nullptr;
+  g.open = false;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool GraphicsOpen() { return g.open; }
+
+void ToggleFullScreen() {
+  if (!g.open) return;
+  if (g.fullScreen) {
+    SDL_SetWindowFullscreen(g.window, 0);
+    SDL_SetWindowSize(g.window, g.width, g.height);
+    SDL_SetWindowPosition(g.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    g.fullScreen = false;
+  } else if (SDL_SetWindowFullscreen(g.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+    g.fullScreen = true;
+  } else {
+    std::fprintf(stderr, "ToggleFullScreen: no full screen: %s\n", SDL_GetError());
+  }
+}
+
+int GraphicsWidth() { return g.width; }
+int GraphicsHeight() { return g.height; }
+
+void ClearScreen() {
+  if (!Drawing()) return;
+  // Everything queued would be painted over.
+  g.used = 0;
+  g.commands.clear();
+  BindFrame();
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void FlipScreen(int sync) {
+  if (Drawing()) {
+    Flush();
+    Present();
+  }
+  g.last = g.current;
+  g.current = GraphicsStats{};
+  PumpEvents();
+  if (g.open && sync != 0 && !Clock().isVirtual()) Pace();
+}
+
+// ---- drawing state -------------------------------------------------------------------------
+
+void SetColor(int r, int gr, int b) {
+  g.red = std::clamp(r, 0, 255);
+  g.green = std::clamp(gr, 0, 255);
+  g.blue = std::clamp(b, 0, 255);
+  UpdateColor();
+}
+
+void GetColor(int& r, int& gr, int& b) {
+  r = g.red;
+  gr = g.green;
+  b = g.blue;
+}
+
+void SetAlpha(float a) {
+  g.alpha = std::isnan(a) ? 0.0f : std::clamp(a, 0.0f, 1.0f);
+  UpdateColor();
+}
+
+float GetAlpha() { return g.alpha; }
+void SetLineWidth(float w) { g.lineWidth = std::max(0.0f, w); }
+float GetLineWidth() { return g.lineWidth; }
+
+void SetBlend(int mode) {
+  if (mode == MASKBLEND || mode == LIGHTBLEND || mode == SHADEBLEND) g.blend = mode;
+}
+
+int GetBlend() { return g.blend; }
+
+void SetRotation(float degrees) {
+  g.rotation = degrees;
+  UpdateTransform();
+}
+
+float GetRotation() { return g.rotation; }
+
+void SetScale(float sx, float sy) {
+  g.scaleX = sx;
+  g.scaleY = sy;
+  UpdateTransform();
+}
+
+void GetScale(float& sx, float& sy) {
+  sx = g.scaleX;
+  sy = g.scaleY;
+}
+
+void SetOrigin(float x, float y) {
+  g.originX = x;
+  g.originY = y;
+}
+
+void GetOrigin(float& x, float& y) {
+  x = g.originX;
+  y = g.originY;
+}
+
+// ---- shapes --------------------------------------------------------------------------------
+
+void DrawLine(float x1, float y1, float x2, float y2) {
+  if (!Drawing()) return;
+  // Through the centres of the end pixels, reaching half the width beyond each, so that both
+  // end points are lit at any width.
+  float ax = x1 + g.originX + 0.5f, ay = y1 + g.originY + 0.5f;
+  Point b = Transform(ax, ay, x2 - x1, y2 - y1);
+  float dx = b.x - ax, dy = b.y - ay;
+  float length = std::sqrt(dx * dx + dy * dy);
+  if (length > 1e-6f) {
+    dx /= length;
+    dy /= length;
+  } else {
+    dx = 1;
+    dy = 0;
+  }
+  float half = g.lineWidth / 2;
+  float ex = dx * half, ey = dy * half;   // along the line
+  float nx = -ey, ny = ex;                // across it
+  const Point c[4] = {{ax - ex + nx, ay - ey + ny},
+                      {b.x + ex + nx, b.y + ey + ny},
+                      {b.x + ex - nx, b.y + ey - ny},
+                      {ax - ex - nx, ay - ey - ny}};
+  QueueQuad(g.whiteTexture, c, 0, 0, 1, 1, 0);
+}
+
+void DrawRect(float x, float y, float w, float h) {
+  if (!Drawing()) return;
+  float ax = x + g.originX, ay = y + g.originY;
+  const Point c[4] = {Transform(ax, ay, 0, 0), Transform(ax, ay, w, 0), Transform(ax, ay, w, h),
+                      Transform(ax, ay, 0, h)};
+  QueueQuad(g.whiteTexture, c, 0, 0, 1, 1, 0);
+}
+
+void DrawOval(float x, float y, float w, float h) {
+  if (!Drawing()) return;
+  float ax = x + g.originX, ay = y + g.originY;
+  float rx = w / 2, ry = h / 2;
+  // Enough segments that the edge looks round at the size drawn.
+  float extent = std::max(std::abs(rx * g.scaleX), std::abs(ry * g.scaleY));
+  int segments = std::clamp(static_cast<int>(extent * 1.5f) + 8, 12, 96);
+  Point centre = Transform(ax, ay, rx, ry);
+  Vertex* v = Queue(segments * 3, g.whiteTexture);
+  Point previous = Transform(ax, ay, rx + rx, ry);
+  for (int i = 1; i <= segments; ++i) {
+    float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(segments);
+    Point p = Transform(ax, ay, rx + rx * std::cos(angle), ry + ry * std::sin(angle));
+    Put(v, centre, 0, 0, 0);
+    Put(v, previous, 0, 0, 0);
+    Put(v, p, 0, 0, 0);
+    previous = p;
+  }
+}
+
+void DrawPoly(const float* xy, int pointCount) {
+  if (!Drawing() || !xy || pointCount < 3) return;
+  g.polyTriangles.clear();
+  EarClip(xy, pointCount, g.polyTriangles, g.polyWork);
+  if (g.polyTriangles.empty()) return;
+  Vertex* v = Queue(static_cast<int>(g.polyTriangles.size()), g.whiteTexture);
+  for (int index : g.polyTriangles) {
+    Put(v, Transform(g.originX, g.originY, xy[2 * index], xy[2 * index + 1]), 0, 0, 0);
+  }
+}
+
+void DrawPoly(const std::vector<float>& xy) {
+  DrawPoly(xy.data(), static_cast<int>(xy.size() / 2));
+}
+
+void DrawText(const std::string& text, float x, float y) {
+  if (!Drawing()) return;
+  float ax = x + g.originX, ay = y + g.originY;
+  float left = 0;
+  constexpr float w = BITMAP_FONT_WIDTH, h = BITMAP_FONT_HEIGHT;
+  for (std::size_t i = 0; i < text.size(); left += w) {
+    unsigned cp = NextCodePoint(text, i);
+    if (cp <= static_cast<unsigned>(BITMAP_FONT_FIRST)) continue;  // controls and space
+    if (cp > static_cast<unsigned>(BITMAP_FONT_LAST)) cp = '?';
+    const Point c[4] = {Transform(ax, ay, left, 0), Transform(ax, ay, left + w, 0),
+                        Transform(ax, ay, left + w, h), Transform(ax, ay, left, h)};
+    QueueQuad(g.fontTexture, c, 0, 0, 1, 1, static_cast<float>(cp - BITMAP_FONT_FIRST));
+  }
+}
+
+int TextWidth(const std::string& text) { return CodePointCount(text) * BITMAP_FONT_WIDTH; }
+int TextHeight(const std::string& /*text*/) { return BITMAP_FONT_HEIGHT; }
+
+// ---- images --------------------------------------------------------------------------------
+
+void AutoMidHandle(bool on) { g.autoMidHandle = on; }
+
+void DrawImage(const TImage* image, float x, float y, int frame) {
+  if (!Drawing() || !image || frame < 0 || frame >= image->frames) return;
+  // Every image is made here, so the cast is safe; a const image may still get its texture.
+  auto* glImage = static_cast<TGLImage*>(const_cast<TImage*>(image));
+  GLuint texture = ImageTexture(glImage);
+  if (!texture) return;
+  float ax = x + g.originX, ay = y + g.originY;
+  float l = -image->handleX, t = -image->handleY;
+  float r = l + static_cast<float>(image->width), b = t + static_cast<float>(image->height);
+  const Point c[4] = {Transform(ax, ay, l, t), Transform(ax, ay, r, t), Transform(ax, ay, r, b),
+                      Transform(ax, ay, l, b)};
+  QueueQuad(texture, c, 0, 0, 1, 1, static_cast<float>(frame));
+}
+
+TImagePtr LoadAnimImage(const std::string& path, int cellW, int cellH, int first, int count,
+                        int flags) {
+  std::vector<unsigned char> bytes;
+  const unsigned char* data = nullptr;
+  std::size_t size = 0;
+  if (!ReadWholeFile(path, bytes, data, size)) {
+    std::fprintf(stderr, "LoadImage: cannot read '%s'\n", path.c_str());
+    return nullptr;
+  }
+  std::vector<std::uint8_t> rgba;
+  int w = 0, h = 0;
+  std::string error;
+  if (!DecodePng(data, size, rgba, w, h, error)) {
+    std::fprintf(stderr, "LoadImage: '%s' is not a PNG that decodes: %s\n", path.c_str(),
+                 error.c_str());
+    return nullptr;
+  }
+  if (cellW <= 0) cellW = w;
+  if (cellH <= 0) cellH = h;
+  int columns = w / cellW, rows = h / cellH;
+  if (first < 0 || count <= 0 || columns == 0 || first + count > columns * rows) {
+    std::fprintf(stderr, "LoadImage: '%s' (%dx%d) has no frames %d..%d of %dx%d\n", path.c_str(),
+                 w, h, first, first + count - 1, cellW, cellH);
+    return nullptr;
+  }
+  auto image = NewImage(cellW, cellH, count, flags);
+  // Frames run left to right, then on to the next row of cells.
+  image->pixels.resize(static_cast<std::size_t>(count) * cellW * cellH * 4);
+  std::uint8_t* out = image->pixels.data();
+  for (int f = first; f < first + count; ++f) {
+    int cx = (f % columns) * cellW, cy = (f / columns) * cellH;
+    for (int row = 0; row < cellH; ++row, out += cellW * 4) {
+      std::memcpy(out, &rgba[(static_cast<std::size_t>(cy + row) * w + cx) * 4], cellW * 4);
+    }
+  }
+  if (Drawing()) ImageTexture(image.get());
+  return image;
+}
+
+TImagePtr LoadImage(const std::string& path, int flags) {
+  return LoadAnimImage(path, 0, 0, 0, 1, flags);
+}
+
+TImagePtr CreateImage(int w, int h, int frames, int flags) {
+  if (w <= 0 || h <= 0 || frames <= 0) {
+    std::fprintf(stderr, "CreateImage: no image of %d frames of %dx%d\n", frames, w, h);
+    return nullptr;
+  }
+  auto image = NewImage(w, h, frames, flags);
+  if (Drawing()) {
+    image->texture = MakeArrayTexture(w, h, frames, flags, nullptr);
+    image->generation = g.generation;
+    glBindFramebuffer(GL_FRAMEBUFFER, g.grabBuffer);
+    glClearColor(0, 0, 0, 0);
+    for (int layer = 0; layer < frames; ++layer) {
+      glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, image->texture, 0, layer);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (flags & MIPMAPPEDIMAGE) glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    BindFrame();
+  } else if (!g.open) {
+    // Transparent until grabbed into, once a display is open.
+    image->pixels.assign(static_cast<std::size_t>(frames) * w * h * 4, 0);
+  }
+  return image;
+}
+
+void GrabImage(TImage* image, int x, int y, int frame) {
+  if (!Drawing() || !image || frame < 0 || frame >= image->frames) return;
+  auto* glImage = static_cast<TGLImage*>(image);
+  GLuint texture = ImageTexture(glImage);
+  if (!texture) return;
+  Flush();
+  glBindFramebuffer(GL_FRAMEBUFFER, g.grabBuffer);
+  glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture, 0, frame);
+  glViewport(0, 0, image->width, image->height);
+  glDisable(GL_BLEND);
+  glUseProgram(g.grabProgram);
+  glUniform2i(g.uGrabFrom, x, y);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, g.frameTexture);
+  glBindVertexArray(g.emptyVertexArray);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  g.current.drawCalls += 1;
+  g.current.vertices += 4;
+  if (glImage->flags & MIPMAPPEDIMAGE) {
+    glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  }
+  BindFrame();
+}
+
+// ---- reading the frame back ----------------------------------------------------------------
+
+std::vector<std::uint8_t> ReadPixels(int x, int y, int w, int h) {
+  if (!Drawing() || w <= 0 || h <= 0) return {};
+  Flush();
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4, 0);
+  // Only the part inside the frame is read; the rest stays black.
+  int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  int x1 = std::min(x + w, g.width), y1 = std::min(y + h, g.height);
+  if (x0 < x1 && y0 < y1) {
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(x1 - x0) * (y1 - y0) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.frameBuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x0, g.height - y1, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    std::size_t rowBytes = static_cast<std::size_t>(x1 - x0) * 4;
+    for (int row = y0; row < y1; ++row) {
+      // GL's first row is the bottom one.
+      const std::uint8_t* from = &rows[static_cast<std::size_t>(y1 - 1 - row) * rowBytes];
+      std::memcpy(&pixels[(static_cast<std::size_t>(row - y) * w + (x0 - x)) * 4], from, rowBytes);
+    }
+  }
+  // The frame is opaque; its alpha channel only records how it was drawn.
+  for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+  return pixels;
+}
+
+bool SaveScreenshot(const std::string& path) {
+  std::vector<std::uint8_t> pixels = ReadPixels(0, 0, g.width, g.height);
+  if (pixels.empty()) return false;
+  return WritePngFile(path, pixels.data(), g.width, g.height);
+}
+
+// ---- backend and counters ------------------------------------------------------------------
+
+void SetGraphicsBackend(GraphicsBackend backend) {
+  if (backend == g.backend) return;
+  if (Drawing()) Flush();
+  g.backend = backend;
+}
+
+GraphicsStats LastFrameStats() { return g.last; }
+
+// ---- the image side ------------------------------------------------------------------------
+
+unsigned GraphicsGeneration() { return g.generation; }
+
+void ReleaseImageTexture(unsigned texture, unsigned generation) {
+  if (!texture || !g.open || generation != g.generation) return;
+  for (const DrawCommand& c : g.commands) {
+    if (c.texture == texture) {
+      Flush();
+      break;
+    }
+  }
+  glDeleteTextures(1, &texture);
+}

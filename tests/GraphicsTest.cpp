@@ -1,0 +1,572 @@
+// The drawing layer, drawn for real with GL into the 800x600 frame and read back.
+#include "platform/Graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/BitmapFont.h"
+#include "platform/Clock.h"
+#include "platform/EmbeddedFiles.h"
+#include "platform/PngCodec.h"
+#include "support/RenderFixture.h"
+
+namespace {
+
+const Rgb kBlack{0, 0, 0};
+const Rgb kWhite{255, 255, 255};
+const Rgb kRed{255, 0, 0};
+const Rgb kGreen{0, 255, 0};
+const Rgb kBlue{0, 0, 255};
+
+using PixelFn = std::function<std::array<std::uint8_t, 4>(int x, int y)>;
+
+std::vector<std::uint8_t> Pixels(int w, int h, const PixelFn& at) {
+  std::vector<std::uint8_t> rgba;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      auto p = at(x, y);
+      rgba.insert(rgba.end(), p.begin(), p.end());
+    }
+  }
+  return rgba;
+}
+
+// A 20x10 image: its left half red, its right half green.
+std::string RedGreenPng() {
+  return WriteTestPng("redgreen.png", Pixels(20, 10, [](int x, int) {
+    return x < 10 ? std::array<std::uint8_t, 4>{255, 0, 0, 255}
+                  : std::array<std::uint8_t, 4>{0, 255, 0, 255};
+  }), 20, 10);
+}
+
+void FillFrame(int r, int g, int b) {
+  int blend = GetBlend();
+  SetBlend(MASKBLEND);
+  SetColor(r, g, b);
+  float ox, oy;
+  GetOrigin(ox, oy);
+  SetOrigin(0, 0);
+  DrawRect(0, 0, 800, 600);
+  SetOrigin(ox, oy);
+  SetColor(255, 255, 255);
+  SetBlend(blend);
+}
+
+// Blending rounds; one step either way is the same colour.
+bool Near(const Rgb& a, const Rgb& b) {
+  constexpr int tolerance = 1;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(a[i] - b[i]) > tolerance) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_F(RenderTest, APointAtZeroLandsOnTheOrigin) {
+  const std::vector<std::pair<const char*, std::function<void()>>> points = {
+      {"a 1x1 rectangle", [] { DrawRect(0, 0, 1, 1); }},
+      {"a line of no length", [] { DrawLine(0, 0, 0, 0); }},
+  };
+  for (const auto& [name, draw] : points) {
+    SCOPED_TRACE(name);
+    ClearScreen();
+    SetOrigin(400, 300);
+    draw();
+    EXPECT_EQ(PixelAt(400, 300), kWhite);
+    EXPECT_EQ(PixelAt(399, 300), kBlack);
+    EXPECT_EQ(PixelAt(401, 300), kBlack);
+    EXPECT_EQ(PixelAt(400, 299), kBlack);
+    EXPECT_EQ(PixelAt(400, 301), kBlack);
+  }
+  float x, y;
+  GetOrigin(x, y);
+  EXPECT_EQ(x, 400);
+  EXPECT_EQ(y, 300);
+}
+
+TEST_F(RenderTest, ImagesAreCentredOnTheirPositionAfterAutoMidHandle) {
+  std::string path = RedGreenPng();
+  TImagePtr cornered = LoadImage(path, 0);
+  AutoMidHandle(true);
+  TImagePtr centred = LoadImage(path, 0);
+  ASSERT_TRUE(cornered && centred);
+  EXPECT_EQ(centred->handleX, 10);
+  EXPECT_EQ(centred->handleY, 5);
+
+  SetOrigin(400, 300);
+  DrawImage(centred, 0, 0);
+  EXPECT_EQ(PixelAt(390, 295), kRed);    // top-left pixel of the image
+  EXPECT_EQ(PixelAt(409, 304), kGreen);  // bottom-right
+  EXPECT_EQ(PixelAt(389, 300), kBlack);
+  EXPECT_EQ(PixelAt(410, 300), kBlack);
+  EXPECT_EQ(PixelAt(400, 294), kBlack);
+  EXPECT_EQ(PixelAt(400, 305), kBlack);
+
+  ClearScreen();
+  DrawImage(cornered, 0, 0);
+  EXPECT_EQ(PixelAt(400, 300), kRed);
+  EXPECT_EQ(PixelAt(419, 309), kGreen);
+  EXPECT_EQ(PixelAt(399, 300), kBlack);
+}
+
+TEST_F(RenderTest, RotationAndScaleActAboutTheDrawnPoint) {
+  AutoMidHandle(true);
+  TImagePtr image = LoadImage(RedGreenPng(), 0);
+  ASSERT_TRUE(image);
+  SetOrigin(400, 300);
+
+  // A quarter turn clockwise: the left (red) half goes up, the right (green) half down.
+  SetRotation(90);
+  DrawImage(image, 0, 0);
+  EXPECT_EQ(PixelAt(400, 292), kRed);
+  EXPECT_EQ(PixelAt(400, 307), kGreen);
+  EXPECT_EQ(PixelAt(391, 300), kBlack);
+  EXPECT_EQ(PixelAt(408, 300), kBlack);
+
+  // A rectangle turns about its top-left corner: from going right it now goes down.
+  ClearScreen();
+  DrawRect(0, 0, 20, 10);
+  EXPECT_EQ(PixelAt(395, 310), kWhite);
+  EXPECT_EQ(PixelAt(405, 310), kBlack);
+
+  ClearScreen();
+  SetRotation(0);
+  SetScale(2, 3);
+  DrawRect(0, 0, 10, 10);
+  EXPECT_EQ(PixelAt(419, 329), kWhite);
+  EXPECT_EQ(PixelAt(420, 310), kBlack);
+  EXPECT_EQ(PixelAt(410, 330), kBlack);
+
+  ClearScreen();
+  DrawImage(image, 0, 0);  // 40x30 about its centre
+  EXPECT_EQ(PixelAt(380, 285), kRed);
+  EXPECT_EQ(PixelAt(419, 314), kGreen);
+  EXPECT_EQ(PixelAt(379, 300), kBlack);
+  EXPECT_EQ(PixelAt(420, 300), kBlack);
+}
+
+TEST_F(RenderTest, MaskBlendDropsWhatIsLessThanHalfOpaque) {
+  // One red pixel per alpha, in a row.
+  const std::vector<int> alphas = {0, 100, 127, 128, 200, 255};
+  TImagePtr image = LoadImage(
+      WriteTestPng("alphas.png", Pixels(static_cast<int>(alphas.size()), 1, [&](int x, int) {
+        return std::array<std::uint8_t, 4>{255, 0, 0, static_cast<std::uint8_t>(alphas[x])};
+      }), static_cast<int>(alphas.size()), 1), 0);
+  ASSERT_TRUE(image);
+  FillFrame(0, 0, 255);
+  DrawImage(image, 100, 100);
+  for (std::size_t i = 0; i < alphas.size(); ++i) {
+    SCOPED_TRACE(alphas[i]);
+    EXPECT_EQ(PixelAt(100 + static_cast<int>(i), 100), alphas[i] < 128 ? kBlue : kRed);
+  }
+
+  // The drawing alpha counts too.
+  SetColor(255, 0, 0);
+  SetAlpha(0.4f);
+  DrawRect(200, 100, 4, 4);
+  SetAlpha(0.6f);
+  DrawRect(300, 100, 4, 4);
+  EXPECT_EQ(PixelAt(201, 101), kBlue);
+  EXPECT_EQ(PixelAt(301, 101), kRed);
+}
+
+TEST_F(RenderTest, LightBlendAddsAndShadeBlendMultiplies) {
+  struct Case {
+    const char* name;
+    int blend;
+    Rgb target, source;
+    float alpha;
+    Rgb expected;
+  };
+  const Case cases[] = {
+      {"light adds source times alpha", LIGHTBLEND, {100, 50, 0}, {100, 100, 100}, 0.5f, {150, 100, 50}},
+      {"light saturates", LIGHTBLEND, {200, 50, 255}, {200, 250, 255}, 1.0f, {255, 255, 255}},
+      {"light on black", LIGHTBLEND, {0, 0, 0}, {255, 128, 0}, 1.0f, {255, 128, 0}},
+      {"shade multiplies", SHADEBLEND, {200, 100, 50}, {128, 255, 0}, 1.0f, {100, 100, 0}},
+      {"shade by white keeps", SHADEBLEND, {200, 100, 50}, {255, 255, 255}, 1.0f, {200, 100, 50}},
+      {"shade on black stays black", SHADEBLEND, {0, 0, 0}, {255, 255, 255}, 1.0f, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearScreen();
+    SetBlend(MASKBLEND);
+    SetAlpha(1);
+    SetColor(c.target[0], c.target[1], c.target[2]);
+    DrawRect(10, 10, 20, 20);
+    SetBlend(c.blend);
+    SetAlpha(c.alpha);
+    SetColor(c.source[0], c.source[1], c.source[2]);
+    DrawRect(20, 20, 20, 20);
+    Rgb got = PixelAt(25, 25);
+    EXPECT_TRUE(Near(got, c.expected)) << got[0] << ", " << got[1] << ", " << got[2];
+    EXPECT_EQ(PixelAt(15, 15), c.target);  // outside the second rectangle
+  }
+}
+
+TEST_F(RenderTest, LinesLightBothEndPointsAtAnyWidth) {
+  struct Case {
+    float x1, y1, x2, y2, width;
+  };
+  const Case cases[] = {
+      {100, 100, 200, 100, 5},  // across
+      {300, 50, 300, 150, 5},   // down
+      {400, 400, 500, 480, 5},  // slanting
+      {600, 500, 650, 520, 1},  // thin and slanting
+      {520, 480, 450, 420, 3},  // right to left, upward
+      {700, 100, 700, 100, 5},  // a point
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2
+                                    << " width " << c.width);
+    ClearScreen();
+    SetLineWidth(c.width);
+    DrawLine(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(PixelAt(static_cast<int>(c.x1), static_cast<int>(c.y1)), kWhite);
+    EXPECT_EQ(PixelAt(static_cast<int>(c.x2), static_cast<int>(c.y2)), kWhite);
+  }
+
+  // Five pixels across: two on each side of the centre line, no more.
+  ClearScreen();
+  SetLineWidth(5);
+  DrawLine(100, 100, 200, 100);
+  EXPECT_EQ(PixelAt(150, 98), kWhite);
+  EXPECT_EQ(PixelAt(150, 102), kWhite);
+  EXPECT_EQ(PixelAt(150, 97), kBlack);
+  EXPECT_EQ(PixelAt(150, 103), kBlack);
+  EXPECT_FLOAT_EQ(GetLineWidth(), 5);
+}
+
+TEST_F(RenderTest, ConcavePolygonsFillOnlyInside) {
+  // A U: two arms joined at the top, open at the bottom.
+  std::vector<float> u = {0, 0, 90, 0, 90, 90, 60, 90, 60, 30, 30, 30, 30, 90, 0, 90};
+  std::vector<float> reversed;
+  for (std::size_t i = u.size(); i >= 2; i -= 2) {
+    reversed.push_back(u[i - 2]);
+    reversed.push_back(u[i - 1]);
+  }
+  for (const auto& outline : {u, reversed}) {
+    ClearScreen();
+    SetOrigin(100, 100);
+    DrawPoly(outline);
+    EXPECT_EQ(PixelAt(115, 160), kWhite);  // left arm
+    EXPECT_EQ(PixelAt(175, 160), kWhite);  // right arm
+    EXPECT_EQ(PixelAt(145, 115), kWhite);  // the bar across the top
+    EXPECT_EQ(PixelAt(145, 160), kBlack);  // the gap between the arms
+    EXPECT_EQ(PixelAt(145, 135), kBlack);
+    EXPECT_EQ(PixelAt(195, 160), kBlack);  // outside
+  }
+}
+
+TEST_F(RenderTest, OvalsFillTheirRectangle) {
+  DrawOval(100, 100, 60, 40);
+  EXPECT_EQ(PixelAt(130, 120), kWhite);  // centre
+  EXPECT_EQ(PixelAt(101, 120), kWhite);  // left and right ends
+  EXPECT_EQ(PixelAt(158, 120), kWhite);
+  EXPECT_EQ(PixelAt(130, 101), kWhite);  // top and bottom
+  EXPECT_EQ(PixelAt(130, 138), kWhite);
+  EXPECT_EQ(PixelAt(102, 102), kBlack);  // corners of the rectangle
+  EXPECT_EQ(PixelAt(157, 137), kBlack);
+  EXPECT_EQ(PixelAt(99, 120), kBlack);
+  EXPECT_EQ(PixelAt(161, 120), kBlack);
+}
+
+TEST_F(RenderTest, GrabImageTakesTheRectangleWithBlackTransparent) {
+  TImagePtr image = CreateImage(64, 64, 1, 9);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 64);
+  EXPECT_EQ(image->frames, 1);
+  // Left half white, one red pixel at the bottom-right corner, the rest black.
+  DrawRect(0, 0, 32, 64);
+  SetColor(255, 0, 0);
+  DrawRect(63, 63, 1, 1);
+  DrawRect(64, 64, 10, 10);  // outside the grab
+  GrabImage(image.get(), 0, 0);
+
+  ClearScreen();
+  FillFrame(0, 0, 255);
+  DrawImage(image, 200, 200);
+  EXPECT_EQ(PixelAt(200, 200), kWhite);
+  EXPECT_EQ(PixelAt(231, 263), kWhite);
+  EXPECT_EQ(PixelAt(232, 200), kBlue);  // black came back transparent
+  EXPECT_EQ(PixelAt(262, 263), kBlue);
+  EXPECT_EQ(PixelAt(263, 263), kRed);
+  EXPECT_EQ(PixelAt(264, 264), kBlue);
+
+  // The rectangle's top-left is the given frame pixel; beyond the frame it is transparent.
+  ClearScreen();
+  SetColor(0, 255, 0);
+  DrawRect(100, 50, 1, 1);
+  DrawRect(790, 590, 10, 10);
+  TImagePtr marker = CreateImage(4, 4, 2);
+  GrabImage(marker.get(), 100, 50, 1);
+  GrabImage(marker.get(), 796, 596, 0);
+  ClearScreen();
+  FillFrame(0, 0, 255);
+  DrawImage(marker, 300, 300, 1);
+  DrawImage(marker, 400, 300, 0);
+  EXPECT_EQ(PixelAt(300, 300), kGreen);
+  EXPECT_EQ(PixelAt(301, 300), kBlue);
+  EXPECT_EQ(PixelAt(300, 301), kBlue);
+  EXPECT_EQ(PixelAt(403, 303), kGreen);
+  EXPECT_EQ(PixelAt(404, 304), kBlue);
+}
+
+TEST_F(RenderTest, TheCometCutOutKeepsTheTextureInsideTheOutline) {
+  // What a comet does: a white outline, the texture multiplied in, grabbed, the frame cleared.
+  AutoMidHandle(true);
+  TImagePtr texture = LoadImage(WriteTestPng("rock.png", Pixels(128, 128, [](int x, int y) {
+    return std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(x * 2), 90,
+                                       static_cast<std::uint8_t>(y * 2), 255};
+  }), 128, 128), 0);
+  TImagePtr image = CreateImage(128, 128, 1, 9);
+  ASSERT_TRUE(texture && image);
+  SetOrigin(64, 64);
+  DrawPoly({-40, -40, 40, -40, 0, 40});
+  SetBlend(SHADEBLEND);
+  DrawImage(texture, 0, 0);
+  GrabImage(image.get(), 0, 0);
+  ClearScreen();
+
+  SetBlend(MASKBLEND);
+  SetOrigin(0, 0);
+  FillFrame(0, 0, 255);
+  DrawImage(image, 400, 300);
+  EXPECT_EQ(PixelAt(400, 290), (Rgb{128, 90, 108}));  // image pixel (64, 54)
+  EXPECT_EQ(PixelAt(340, 240), kBlue);                // outside the outline
+  EXPECT_EQ(PixelAt(440, 320), kBlue);
+}
+
+TEST_F(RenderTest, LoadAnimImageCutsTheEmbeddedStripsLeftToRight) {
+  RegisterEmbeddedAssets();
+  struct Strip {
+    const char* name;
+    int cellW, cellH, frames;
+  };
+  for (const Strip& s : {Strip{"Graphics\\TexAster.png", 128, 128, 7},
+                         Strip{"Graphics\\ShipAnim.png", 35, 34, 4}}) {
+    SCOPED_TRACE(s.name);
+    TImagePtr image =
+        LoadAnimImage(std::string(INCBIN_PREFIX) + s.name, s.cellW, s.cellH, 0, s.frames, 0);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, s.cellW);
+    EXPECT_EQ(image->height, s.cellH);
+    EXPECT_EQ(image->frames, s.frames);
+
+    const EmbeddedFile* file = FindEmbeddedFile(s.name);
+    ASSERT_TRUE(file);
+    std::vector<std::uint8_t> strip;
+    int w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(DecodePng(file->data, file->size, strip, w, h, error));
+    ASSERT_EQ(w, s.cellW * s.frames);
+    for (int f = 0; f < s.frames; ++f) {
+      ClearScreen();
+      DrawImage(image, 10, 10, f);
+      std::vector<std::uint8_t> drawn = ReadPixels(10, 10, s.cellW, s.cellH);
+      int wrong = 0;
+      for (int y = 0; y < s.cellH; ++y) {
+        for (int x = 0; x < s.cellW; ++x) {
+          const std::uint8_t* src = &strip[(y * w + f * s.cellW + x) * 4];
+          const std::uint8_t* out = &drawn[(y * s.cellW + x) * 4];
+          bool shown = src[3] >= 128;
+          for (int c = 0; c < 3; ++c) wrong += out[c] != (shown ? src[c] : 0);
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "frame " << f;
+    }
+  }
+  // Frames may also start further along the strip.
+  TImagePtr tail = LoadAnimImage("incbin::Graphics\\TexAster.png", 128, 128, 5, 2, 6);
+  ASSERT_TRUE(tail);
+  EXPECT_EQ(tail->frames, 2);
+}
+
+TEST_F(RenderTest, BadImagesGiveNullAndOneLineOnStderr) {
+  RegisterEmbeddedAssets();
+  const EmbeddedFile* png = FindEmbeddedFile("Graphics\\Spark.png");
+  ASSERT_TRUE(png);
+  std::string truncated = ::testing::TempDir() + "truncated.png";
+  {
+    std::ofstream out(truncated, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png->data), static_cast<std::streamsize>(png->size / 2));
+  }
+  const std::vector<std::pair<const char*, std::function<TImagePtr()>>> cases = {
+      {"a name that is not embedded", [] { return LoadImage("incbin::Graphics\\Nope.png", 6); }},
+      {"a file that is missing", [] { return LoadImage("/nonexistent/Nope.png", 6); }},
+      {"a sound is no image", [] { return LoadImage("incbin::Sounds\\Boo1.mp3", 6); }},
+      {"a cut-off PNG", [&] { return LoadImage(truncated, 6); }},
+      {"frames past the strip",
+       [] { return LoadAnimImage("incbin::Graphics\\TexAster.png", 128, 128, 5, 3, 6); }},
+      {"cells wider than the image",
+       [] { return LoadAnimImage("incbin::Graphics\\Spark.png", 4096, 8, 0, 1, 6); }},
+      {"an empty image", [] { return CreateImage(0, 10, 1, 9); }},
+  };
+  for (const auto& [name, load] : cases) {
+    SCOPED_TRACE(name);
+    testing::internal::CaptureStderr();
+    TImagePtr image = load();
+    std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(image, nullptr);
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_EQ(message.back(), '\n');
+  }
+  // Null images are skipped where they are used.
+  DrawImage(nullptr, 0, 0);
+  GrabImage(nullptr, 0, 0);
+  EXPECT_EQ(ImageWidth(nullptr), 0);
+}
+
+TEST_F(RenderTest, TextIsDrawnFromItsTopLeftInTheBitmapFont) {
+  SetColor(0, 255, 0);
+  DrawText("H", 100, 200);
+  const unsigned char* glyph = kBitmapFont['H' - BITMAP_FONT_FIRST];
+  std::vector<std::uint8_t> drawn = ReadPixels(98, 198, 12, 20);
+  int lit = 0;
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 12; ++x) {
+      int gx = x - 2, gy = y - 2;
+      bool inGlyph = gx >= 0 && gx < 8 && gy >= 0 && gy < 16 && (glyph[gy] & (0x80 >> gx));
+      Rgb p{drawn[(y * 12 + x) * 4], drawn[(y * 12 + x) * 4 + 1], drawn[(y * 12 + x) * 4 + 2]};
+      EXPECT_EQ(p, inGlyph ? kGreen : kBlack) << "at " << x - 2 << "," << y - 2;
+      lit += inGlyph;
+    }
+  }
+  EXPECT_GT(lit, 10);
+  EXPECT_EQ(TextWidth("Score 12"), 64);
+  EXPECT_EQ(TextWidth("\xc3\xa4" "a"), 16);  // UTF-8 counts as one character
+  EXPECT_EQ(TextHeight("x"), 16);
+}
+
+TEST_F(RenderTest, DrawsKeepTheirOrderAndBatchByTextureAndBlend) {
+  TImagePtr image = LoadImage(RedGreenPng(), 0);
+  ASSERT_TRUE(image);
+  SetColor(0, 0, 255);
+  DrawRect(10, 10, 30, 30);
+  SetColor(255, 255, 255);
+  DrawImage(image, 20, 20);  // red over the blue
+  DrawRect(25, 25, 2, 2);    // white over the red
+  EXPECT_EQ(PixelAt(12, 12), kBlue);
+  EXPECT_EQ(PixelAt(21, 21), kRed);
+  EXPECT_EQ(PixelAt(25, 25), kWhite);
+  FlipScreen();
+
+  // Sprites of one image and one blend mode go to GL together.
+  ClearScreen();
+  SetBlend(LIGHTBLEND);
+  for (int i = 0; i < 100; ++i) DrawImage(image, static_cast<float>(i * 7), 300);
+  SetBlend(MASKBLEND);
+  for (int i = 0; i < 50; ++i) DrawRect(static_cast<float>(i * 9), 400, 4, 4);
+  FlipScreen();
+  GraphicsStats stats = LastFrameStats();
+  EXPECT_EQ(stats.drawCalls, 2);
+  EXPECT_EQ(stats.vertices, 150 * 6);
+}
+
+TEST_F(RenderTest, TheNullBackendDropsDrawing) {
+  TImagePtr image = LoadImage(RedGreenPng(), 0);
+  SetGraphicsBackend(GraphicsBackend::Null);
+  DrawRect(0, 0, 100, 100);
+  DrawImage(image, 10, 10);
+  DrawText("dropped", 10, 10);
+  DrawPoly({0, 0, 50, 0, 0, 50});
+  FlipScreen();
+  EXPECT_EQ(LastFrameStats().drawCalls, 0);
+  EXPECT_EQ(LastFrameStats().vertices, 0);
+  SetGraphicsBackend(GraphicsBackend::GL);
+  EXPECT_EQ(PixelAt(5, 5), kBlack);
+  DrawRect(0, 0, 10, 10);
+  FlipScreen();
+  EXPECT_EQ(LastFrameStats().drawCalls, 1);
+}
+
+TEST_F(RenderTest, SaveScreenshotWritesTheFrameAsPng) {
+  SetColor(255, 0, 0);
+  DrawRect(10, 20, 5, 5);
+  std::string path = ::testing::TempDir() + "shot.png";
+  ASSERT_TRUE(SaveScreenshot(path));
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+  std::vector<std::uint8_t> rgba;
+  int w = 0, h = 0;
+  std::string error;
+  ASSERT_TRUE(DecodePng(bytes.data(), bytes.size(), rgba, w, h, error)) << error;
+  ASSERT_EQ(w, 800);
+  ASSERT_EQ(h, 600);
+  const std::uint8_t* p = &rgba[(20 * 800 + 10) * 4];
+  EXPECT_EQ(p[0], 255);
+  EXPECT_EQ(p[1], 0);
+  EXPECT_EQ(p[3], 255);
+  EXPECT_EQ(rgba[(19 * 800 + 10) * 4], 0);
+  EXPECT_FALSE(SaveScreenshot("/nonexistent/folder/shot.png"));
+}
+
+TEST_F(RenderTest, FlipScreenPacesARealClockToTheRate) {
+  SetClock(nullptr);
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) FlipScreen();
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count();
+  SetClock(&clock);
+  // 85 frames a second: at least 19 periods of 11.76 ms between the first and the last.
+  EXPECT_GE(ms, 19 * 1000.0 / 85 - 1);
+}
+
+// Opening and closing the display around images, apart from the shared display above.
+TEST(GraphicsDisplayTest, ImagesOutliveAndPrecedeTheDisplay) {
+  VirtualClock clock;
+  SetClock(&clock);
+  CloseGraphics();
+  ASSERT_FALSE(GraphicsOpen());
+  AutoMidHandle(false);
+  // Loaded before any display: uploaded when first drawn.
+  TImagePtr early = LoadImage(RedGreenPng(), 0);
+  ASSERT_TRUE(early);
+  DrawImage(early, 0, 0);  // nothing to draw on; no crash
+
+  ASSERT_TRUE(OpenGraphics(800, 600, 32, 85, 0));  // full screen where there is one
+  EXPECT_EQ(GraphicsWidth(), 800);
+  EXPECT_EQ(GraphicsHeight(), 600);
+  DrawImage(early, 50, 50);
+  std::vector<std::uint8_t> p = ReadPixels(50, 50, 1, 1);
+  ASSERT_EQ(p.size(), 4u);
+  EXPECT_EQ(p[0], 255);
+  FlipScreen();
+  ToggleFullScreen();
+  ToggleFullScreen();
+  DrawImage(early, 60, 60);
+  FlipScreen();
+  EXPECT_EQ(LastFrameStats().drawCalls, 1);
+
+  // A display closed and opened again: the images of the old one are empty, not broken.
+  CloseGraphics();
+  ASSERT_TRUE(OpenGraphics(800, 600, 0, 85, 0));
+  DrawImage(early, 50, 50);
+  EXPECT_EQ(ReadPixels(50, 50, 1, 1)[0], 0);
+  early.reset();
+  CloseGraphics();
+  SetClock(nullptr);
+}
+
+// Stand-ins until the clock and the event pump are on main; the real ones replace them.
+namespace {
+struct StandInClock : IClock {
+  std::int64_t nowMs() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+};
+StandInClock standInClock;
+IClock* installedClock = nullptr;
+}  // namespace
+__attribute__((weak)) void PumpEvents() {}
+__attribute__((weak)) void SetClock(IClock* c) { installedClock = c; }
+__attribute__((weak)) IClock& Clock() { return installedClock ? *installedClock : standInClock; }

@@ -1,0 +1,43 @@
+#include "support/RenderFixture.h"
+
+#include "platform/Graphics.h"
+#include "platform/PngCodec.h"
+
+VirtualClock RenderTest::clock;
+
+void RenderTest::SetUpTestSuite() {
+  SetClock(&clock);
+  if (!GraphicsOpen()) ASSERT_TRUE(OpenGraphics(800, 600, 0, 85, 0));
+}
+
+void RenderTest::TearDownTestSuite() {
+  CloseGraphics();
+  SetClock(nullptr);
+}
+
+void RenderTest::SetUp() {
+  ASSERT_TRUE(GraphicsOpen());
+  SetGraphicsBackend(GraphicsBackend::GL);
+  SetColor(255, 255, 255);
+  SetAlpha(1);
+  SetBlend(MASKBLEND);
+  SetRotation(0);
+  SetScale(1, 1);
+  SetOrigin(0, 0);
+  SetLineWidth(1);
+  AutoMidHandle(false);
+  ClearScreen();
+}
+
+Rgb RenderTest::PixelAt(int x, int y) {
+  std::vector<std::uint8_t> p = ReadPixels(x, y, 1, 1);
+  if (p.size() != 4) return {-1, -1, -1};
+  return {p[0], p[1], p[2]};
+}
+
+std::string WriteTestPng(const std::string& name, const std::vector<std::uint8_t>& rgba, int w,
+                         int h) {
+  std::string path = ::testing::TempDir() + name;
+  EXPECT_TRUE(WritePngFile(path, rgba.data(), w, h)) << path;
+  return path;
+}
