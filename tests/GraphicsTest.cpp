@@ -389,6 +389,34 @@ TEST_F(RenderTest, LoadAnimImageCutsTheEmbeddedStripsLeftToRight) {
   EXPECT_EQ(tail->frames, 2);
 }
 
+TEST_F(RenderTest, FramesAreCutLeftToRightThenDownFromTheFirstAsked) {
+  // Two rows of four 3x2 cells; each cell's pixels say which cell and which pixel they are.
+  auto cellPixel = [](int cell, int x, int y) {
+    return std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(cell * 30),
+                                       static_cast<std::uint8_t>(x * 100),
+                                       static_cast<std::uint8_t>(y * 200), 255};
+  };
+  std::string path = WriteTestPng("cells.png", Pixels(12, 4, [&](int x, int y) {
+    return cellPixel(y / 2 * 4 + x / 3, x % 3, y % 2);
+  }), 12, 4);
+  TImagePtr image = LoadAnimImage(path, 3, 2, 2, 5, 0);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->frames, 5);
+  for (int f = 0; f < 5; ++f) {
+    DrawImage(image, static_cast<float>(10 + f * 10), 10, f);
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 3; ++x) {
+        auto want = cellPixel(2 + f, x, y);
+        EXPECT_EQ(PixelAt(10 + f * 10 + x, 10 + y), (Rgb{want[0], want[1], want[2]}))
+            << "frame " << f << " pixel " << x << "," << y;
+      }
+    }
+  }
+  DrawImage(image, 100, 100, 5);  // no such frame: nothing drawn
+  DrawImage(image, 100, 100, -1);
+  EXPECT_EQ(PixelAt(100, 100), kBlack);
+}
+
 TEST_F(RenderTest, BadImagesGiveNullAndOneLineOnStderr) {
   RegisterEmbeddedAssets();
   const EmbeddedFile* png = FindEmbeddedFile("Graphics\\Spark.png");
