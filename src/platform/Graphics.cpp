@@ -115,6 +115,7 @@ struct GraphicsState {
   // The display.
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
+  bool videoReady = false;
   bool open = false;
   bool fullScreen = false;
   int width = 800;
@@ -618,17 +619,25 @@ bool OpenGraphics(int w, int h, int depth, int hz, int /*flags*/) {
     std::fprintf(stderr, "OpenGraphics: no frame of %dx%d\n", w, h);
     return false;
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "OpenGraphics: no video: %s\n", SDL_GetError());
-    return false;
+  // SDL's video and the GL driver stay loaded for the rest of the process once they are up:
+  // unloading them buys nothing for a display that may open again, and the driver's own leaks
+  // could then no longer be told apart from the game's.
+  if (!g.videoReady) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "OpenGraphics: no video: %s\n", SDL_GetError());
+      return false;
+    }
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+      std::fprintf(stderr, "OpenGraphics: no OpenGL: %s\n", SDL_GetError());
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return false;
+    }
+    g.videoReady = true;
   }
   g.width = w;
   g.height = h;
   g.hz = hz > 0 ? hz : 60;
-  if (!CreateWindowAndContext(depth != 0)) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return false;
-  }
+  if (!CreateWindowAndContext(depth != 0)) return false;
   const char* missing = nullptr;
   bool ready = gl::LoadFunctions(missing);
   if (!ready) std::fprintf(stderr, "OpenGraphics: OpenGL lacks %s\n", missing);
@@ -639,7 +648,6 @@ bool OpenGraphics(int w, int h, int depth, int hz, int /*flags*/) {
     SDL_DestroyWindow(g.window);
     g.context = nullptr;
     g.window = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   ++g.generation;
@@ -674,7 +682,6 @@ void CloseGraphics() {
   g.context = nullptr;
   g.window = nullptr;
   g.open = false;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool GraphicsOpen() { return g.open; }
