@@ -582,19 +582,3 @@ TEST(GraphicsDisplayTest, ImagesOutliveAndPrecedeTheDisplay) {
   CloseGraphics();
   SetClock(nullptr);
 }
-
-// Stand-ins until the clock and the event pump are on main; the real ones replace them.
-namespace {
-struct StandInClock : IClock {
-  std::int64_t nowMs() override {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  }
-};
-StandInClock standInClock;
-IClock* installedClock = nullptr;
-}  // namespace
-__attribute__((weak)) void PumpEvents() {}
-__attribute__((weak)) void SetClock(IClock* c) { installedClock = c; }
-__attribute__((weak)) IClock& Clock() { return installedClock ? *installedClock : standInClock; }
