@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -545,6 +546,59 @@ TEST_F(RenderTest, FlipScreenPacesARealClockToTheRate) {
   SetClock(&clock);
   // 85 frames a second: at least 19 periods of 11.76 ms between the first and the last.
   EXPECT_GE(ms, 19 * 1000.0 / 85 - 1);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Counts the allocations of this thread while asked to; the sanitizer build keeps its own.
+namespace {
+thread_local bool countAllocations = false;
+thread_local long allocations = 0;
+}  // namespace
+void* operator new(std::size_t size) {
+  if (countAllocations) ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
+
+TEST_F(RenderTest, AFrameAllocatesNothingOnceItsBuffersHaveGrown) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "allocations are counted in the plain build";
+#else
+  AutoMidHandle(true);
+  TImagePtr image = LoadImage(RedGreenPng(), 6);
+  ASSERT_TRUE(image);
+  const std::string text = "Particles 1234";
+  const float outline[] = {0, 0, 90, 0, 90, 90, 60, 90, 60, 30, 30, 30, 30, 90, 0, 90};
+  auto frame = [&] {
+    ClearScreen();
+    SetBlend(LIGHTBLEND);
+    for (int i = 0; i < 500; ++i) {
+      SetRotation(static_cast<float>(i));
+      DrawImage(image, static_cast<float>(i % 700), static_cast<float>(i % 500));
+    }
+    SetRotation(0);
+    SetBlend(SHADEBLEND);
+    DrawOval(10, 10, 100, 50);
+    SetBlend(MASKBLEND);
+    for (int i = 0; i < 50; ++i) DrawPoly(outline, 8);
+    SetLineWidth(3);
+    DrawLine(0, 0, 700, 500);
+    SetLineWidth(1);
+    DrawRect(5, 5, 10, 10);
+    DrawText(text, 10, 580);
+    FlipScreen();
+  };
+  frame();
+  frame();
+  allocations = 0;
+  countAllocations = true;
+  frame();
+  countAllocations = false;
+  EXPECT_EQ(allocations, 0);
+#endif
 }
 
 // Opening and closing the display around images, apart from the shared display above.

@@ -135,6 +135,7 @@ struct GraphicsState {
   bool autoMidHandle = false;
   // Derived from it: the packed vertex colour and the rotation-and-scale matrix.
   std::uint32_t rgba = 0xffffffffu;
+  float cosine = 1, sine = 0;
   float ix = 1, iy = 0, jx = 0, jy = 1;
 
   // GL objects.
@@ -171,13 +172,11 @@ void UpdateColor() {
 }
 
 void UpdateTransform() {
-  float c = std::cos(g.rotation * kDegToRad);
-  float s = std::sin(g.rotation * kDegToRad);
   // With y down, this standard rotation turns clockwise on screen.
-  g.ix = c * g.scaleX;
-  g.iy = -s * g.scaleY;
-  g.jx = s * g.scaleX;
-  g.jy = c * g.scaleY;
+  g.ix = g.cosine * g.scaleX;
+  g.iy = -g.sine * g.scaleY;
+  g.jx = g.sine * g.scaleX;
+  g.jy = g.cosine * g.scaleY;
 }
 
 // The logical position of a point given relative to an anchor, with rotation and scale applied
@@ -659,6 +658,8 @@ bool OpenGraphics(int w, int h, int depth, int hz, int /*flags*/) {
   g.lineWidth = 1;
   g.blend = MASKBLEND;
   g.rotation = 0;
+  g.cosine = 1;
+  g.sine = 0;
   g.scaleX = g.scaleY = 1;
   g.originX = g.originY = 0;
   UpdateColor();
@@ -755,7 +756,11 @@ void SetBlend(int mode) {
 int GetBlend() { return g.blend; }
 
 void SetRotation(float degrees) {
-  g.rotation = degrees;
+  if (degrees != g.rotation) {
+    g.rotation = degrees;
+    g.cosine = std::cos(degrees * kDegToRad);
+    g.sine = std::sin(degrees * kDegToRad);
+  }
   UpdateTransform();
 }
 
@@ -876,9 +881,9 @@ void AutoMidHandle(bool on) { g.autoMidHandle = on; }
 
 void DrawImage(const TImage* image, float x, float y, int frame) {
   if (!Drawing() || !image || frame < 0 || frame >= image->frames) return;
-  // Every image is made here, so the cast is safe; a const image may still get its texture.
-  auto* glImage = static_cast<TGLImage*>(const_cast<TImage*>(image));
-  GLuint texture = ImageTexture(glImage);
+  // A const image may still get its texture on first use. An image made elsewhere has none.
+  auto* glImage = dynamic_cast<TGLImage*>(const_cast<TImage*>(image));
+  GLuint texture = glImage ? ImageTexture(glImage) : 0;
   if (!texture) return;
   float ax = x + g.originX, ay = y + g.originY;
   float l = -image->handleX, t = -image->handleY;
@@ -957,8 +962,8 @@ TImagePtr CreateImage(int w, int h, int frames, int flags) {
 
 void GrabImage(TImage* image, int x, int y, int frame) {
   if (!Drawing() || !image || frame < 0 || frame >= image->frames) return;
-  auto* glImage = static_cast<TGLImage*>(image);
-  GLuint texture = ImageTexture(glImage);
+  auto* glImage = dynamic_cast<TGLImage*>(image);
+  GLuint texture = glImage ? ImageTexture(glImage) : 0;
   if (!texture) return;
   Flush();
   glBindFramebuffer(GL_FRAMEBUFFER, g.grabBuffer);

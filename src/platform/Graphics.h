@@ -30,7 +30,8 @@ int GraphicsHeight();
 /// Clears the logical frame to black.
 void ClearScreen();
 /// Shows the logical frame, pumps the window's events into the input state, then paces the loop
-/// to the rate given to OpenGraphics (unless the clock is virtual). sync -1: the default pacing.
+/// to the rate given to OpenGraphics (unless the clock is virtual). sync -1: the default pacing;
+/// 0: no waiting.
 void FlipScreen(int sync = -1);
 
 void SetColor(int r, int g, int b);  ///< 0..255 each; default white
@@ -72,7 +73,8 @@ inline void DrawImage(const TImagePtr& image, float x, float y, int frame = 0) {
 
 /// Loads a PNG: "incbin::" plus a registered name reads an embedded file, anything else a file
 /// on disk. Flags: FILTEREDIMAGE 4, MIPMAPPEDIMAGE 2 (6 = both). Null (with a one-line message
-/// on stderr) when the file is missing or does not decode.
+/// on stderr) when the file is missing or does not decode. Without an open display the image
+/// keeps its pixels and goes to the GPU when first drawn.
 TImagePtr LoadImage(const std::string& path, int flags);
 /// Loads a strip of count frames of cellW x cellH, cut left to right starting at frame first.
 TImagePtr LoadAnimImage(const std::string& path, int cellW, int cellH, int first, int count,
