@@ -470,17 +470,20 @@ bool CreateWindowAndContext(bool fullScreen) {
       return false;
     }
     g.context = SDL_GL_CreateContext(g.window);
-    if (g.context) {
-      int major = 0;
-      SDL_GL_MakeCurrent(g.window, g.context);
-      if (SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major) == 0) {
-        int minor = 0;
-        SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &minor);
-        if (major > 3 || (major == 3 && minor >= 3)) return true;
+    if (g.context && SDL_GL_MakeCurrent(g.window, g.context) == 0) {
+      // The version the context really has (SDL reports only what was asked for); a context
+      // older than 3.0 does not know the query and leaves the numbers at 0.
+      auto getIntegerv =
+          reinterpret_cast<PFNGLGETINTEGERVPROC>(SDL_GL_GetProcAddress("glGetIntegerv"));
+      GLint major = 0, minor = 0;
+      if (getIntegerv) {
+        getIntegerv(GL_MAJOR_VERSION, &major);
+        getIntegerv(GL_MINOR_VERSION, &minor);
       }
-      SDL_GL_DeleteContext(g.context);
-      g.context = nullptr;
+      if (major > 3 || (major == 3 && minor >= 3)) return true;
     }
+    if (g.context) SDL_GL_DeleteContext(g.context);
+    g.context = nullptr;
     SDL_DestroyWindow(g.window);
     g.window = nullptr;
   }
@@ -495,9 +498,10 @@ void ChooseSwapInterval() {
   int refresh = 0;
   int display = SDL_GetWindowDisplayIndex(g.window);
   if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) refresh = mode.refresh_rate;
-  bool vsync = refresh >= g.hz && SDL_GL_SetSwapInterval(1) == 0;
+  // Without a rate of its own the game follows the display.
+  bool vsync = (g.hz == 0 || refresh >= g.hz) && SDL_GL_SetSwapInterval(1) == 0;
   if (!vsync) SDL_GL_SetSwapInterval(0);
-  g.vsyncPaces = vsync && std::abs(refresh - g.hz) <= 1;
+  g.vsyncPaces = vsync && (g.hz == 0 || std::abs(refresh - g.hz) <= 1);
   g.quickSwaps = 0;
 }
 
@@ -523,8 +527,9 @@ void Present() {
 // that took longer is made up by a shorter wait; after a long stall the schedule starts anew
 // rather than racing to catch up.
 void Pace() {
+  if (g.hz == 0) return;
   auto period = std::chrono::duration_cast<SteadyClock::duration>(
-      std::chrono::duration<double>(1.0 / std::max(1, g.hz)));
+      std::chrono::duration<double>(1.0 / g.hz));
   SteadyClock::time_point now = SteadyClock::now();
   if (g.vsyncPaces) {
     // Some drivers accept a swap interval and then do not wait: notice it and pace ourselves.
@@ -635,7 +640,7 @@ bool OpenGraphics(int w, int h, int depth, int hz, int /*flags*/) {
   }
   g.width = w;
   g.height = h;
-  g.hz = hz > 0 ? hz : 60;
+  g.hz = std::max(hz, 0);
   if (!CreateWindowAndContext(depth != 0)) return false;
   const char* missing = nullptr;
   bool ready = gl::LoadFunctions(missing);

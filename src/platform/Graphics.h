@@ -17,7 +17,8 @@ constexpr int SHADEBLEND = 5;  ///< target multiplied by the source colour
 
 /// Opens the display: a window showing the w x h logical frame. A non-zero depth asks for full
 /// screen (the desktop's mode, the frame scaled and letterboxed); hz is the pace of FlipScreen.
-/// Falls back to a window when full screen cannot be had. Returns false when no display at all.
+/// Falls back to a window when full screen cannot be had; hz 0 leaves the pace to the display.
+/// Returns false when no display at all.
 bool OpenGraphics(int w, int h, int depth, int hz, int flags);
 /// Closes the display and frees every GL resource. Images made before become empty.
 void CloseGraphics();
