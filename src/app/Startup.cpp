@@ -1,0 +1,157 @@
+#include "app/Startup.h"
+
+#include <box2d/b2_world.h>
+
+#include <utility>
+
+#include "app/Globals.h"
+#include "fsm/FSMMachine.h"
+#include "fsm/GameStates.h"
+#include "objects/GameField.h"
+#include "objects/HumanPlayer.h"
+#include "physics/Settings.h"
+#include "physics/Tri.h"
+#include "physics/World.h"
+#include "platform/App.h"
+#include "platform/Clock.h"
+#include "platform/EmbeddedFiles.h"
+#include "platform/Events.h"
+#include "platform/Graphics.h"
+#include "platform/Random.h"
+#include "render/ParticleList.h"
+#include "render/StarField.h"
+#include "screens/Joysticks.h"
+
+namespace {
+
+constexpr int IMAGE_FLAGS = FILTEREDIMAGE | MIPMAPPEDIMAGE;
+const char* const MUSIC = "Sounds\\Music2.mp3";
+
+TImagePtr Load(const char* name) { return LoadImage(std::string(INCBIN_PREFIX) + name, IMAGE_FLAGS); }
+
+TImagePtr LoadStrip(const char* name, int cellW, int cellH, int count) {
+  return LoadAnimImage(std::string(INCBIN_PREFIX) + name, cellW, cellH, 0, count, IMAGE_FLAGS);
+}
+
+TISoundSource* AddSound(const char* name) {
+  const EmbeddedFile* file = FindEmbeddedFile(name);
+  if (!file) return nullptr;
+  return soundEngine->AddSoundSourceFromMemory(file->data, file->size, name, true);
+}
+
+void LoadImages() {
+  imgSpark = Load("Graphics\\Spark.png");
+  imgPowerUp = Load("Graphics\\PowerUp.png");
+  imgWeaponUp = Load("Graphics\\WeaponUp.png");
+  imgCompass = Load("Graphics\\Compass.png");
+  imgCompassG = Load("Graphics\\CompassG.png");
+  imgKeys = Load("Graphics\\tasten.png");
+  imgJoystick = Load("Graphics\\Joystick.png");
+  imgCometTexture = LoadStrip("Graphics\\TexAster.png", 128, 128, 7);
+  imgParticleDust = Load("Graphics\\ParticleDust.png");
+  imgParticleCometExplosion = Load("Graphics\\ParticleCometExplosion.png");
+  imgParticleShipEngine = Load("Graphics\\ParticleShipEngine.png");
+  imgComet = Load("Graphics\\Comet.png");
+  imgSplinter = Load("Graphics\\Splinter.png");
+}
+
+void LoadSounds() {
+  // The music's source is found again by its name when it is played.
+  AddSound(MUSIC);
+  sndLaserShot1 = AddSound("Sounds\\LaserShot1.mp3");
+  sndExplo1 = AddSound("Sounds\\Explo1.mp3");
+  sndLaserShot2 = AddSound("Sounds\\LaserShot2.mp3");
+  sndBoo1 = AddSound("Sounds\\Boo1.mp3");
+  sndPowerUp1 = AddSound("Sounds\\PowerUp1.mp3");
+  sndShieldsUp1 = AddSound("Sounds\\ShieldsUp1.mp3");
+  sndFrequence1 = AddSound("Sounds\\Frequence1.mp3");
+  sndWarning = AddSound("Sounds\\Warning.mp3");
+}
+
+}  // namespace
+
+void StartUp(StartupOptions options) {
+  RegisterEmbeddedAssets();
+  ClearTerminate();
+  starList.clear();
+  physicsWorld.reset();
+
+  joystickPorts = EnumerateJoysticks();
+  SeedRnd(options.seedFromClock ? MilliSecs() : options.seed);
+
+  if (options.openGraphics) {
+    // A depth asks for full screen; without one the frame opens in a window.
+    OpenGraphics(SCREEN_WIDTH, SCREEN_HEIGHT, options.fullScreen ? 32 : 0, SCREEN_HZ, 0);
+  }
+  SetOrigin(SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2);
+  AutoMidHandle(true);
+  HideMouse();
+
+  settings = std::make_unique<TSettings>();
+  scoreNames.fill("");
+  scoreValues.fill(0);
+  cometList.clear();
+  particleList.clear();
+  world = std::make_unique<TWorld>();
+
+  gameField = std::make_unique<TGameField>();
+  gameField->setSize(0, 0, static_cast<int>(settings->PlayFieldW),
+                     static_cast<int>(settings->PlayFieldH));
+
+  auto ship = std::make_unique<THumanPlayer>();
+  ship->_playerNo = 1;
+  ship->_type = "human";
+  ship->_resetPlayer();
+  THumanPlayer* player = ship.get();
+  gameField->addPlayer(std::move(ship));
+
+  if (options.openGraphics) {
+    LoadImages();
+    player->_image = Load("Graphics\\Ship.png");
+    player->_anim = LoadStrip("Graphics\\ShipAnim.png", 35, 34, 4);
+    player->_animExplosion = LoadStrip("Graphics\\ShipExplosion.png", 32, 32, 19);
+    imgLineTest = Load("Graphics\\LineTest1.png");
+  }
+
+  soundEngine = options.soundEngine ? std::move(options.soundEngine) : CreateSoundEngine();
+  LoadSounds();
+  soundEngine->Play2D(MUSIC, true, false, false, true, false);
+
+  starField = std::make_unique<TStarField>();
+  starField->fill(100);
+
+  stateMachine = std::make_unique<TFSMMachine>();
+  stateMachine->Create(1, nullptr);
+  std::vector<std::unique_ptr<TFSMState>> states = CreateGameStates();
+  TFSMState* title = states.front().get();
+  for (auto& state : states) stateMachine->AddState(std::move(state));
+  stateMachine->SetDefaultState(title);
+  stateMachine->Reset();
+}
+
+void RunFrame() { stateMachine->UpdateMachine(0); }
+
+void RunMainLoop() {
+  while (!AppTerminate()) RunFrame();
+}
+
+void ShutDown() {
+  if (stateMachine) stateMachine->Free();
+  stateMachine.reset();
+  starField.reset();
+  particleList.clear();
+  gameField.reset();
+  world.reset();
+  physicsWorld.reset();
+  shipBody = nullptr;
+  cometList.clear();
+  settings.reset();
+  starList.clear();
+  imgSpark = imgPowerUp = imgWeaponUp = imgCompass = imgCompassG = imgKeys = imgJoystick =
+      imgCometTexture = imgParticleDust = imgParticleCometExplosion = imgParticleShipEngine =
+          imgComet = imgSplinter = imgLineTest = nullptr;
+  sndLaserShot1 = sndExplo1 = sndLaserShot2 = sndBoo1 = sndPowerUp1 = sndShieldsUp1 =
+      sndFrequence1 = sndWarning = nullptr;
+  soundEngine.reset();
+  CloseGraphics();
+}
