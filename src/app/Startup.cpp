@@ -76,6 +76,7 @@ void StartUp(StartupOptions options) {
   starList.clear();
   physicsWorld.reset();
 
+  OpenJoysticks();
   joystickPorts = EnumerateJoysticks();
   SeedRnd(options.seedFromClock ? MilliSecs() : options.seed);
 
