@@ -25,9 +25,10 @@ void EndProgram() {
   }
   // Sound first, so that nothing is mixed from freed data; then the display, so that images
   // still held by globals are emptied while the GL context exists.
+  // SDL itself stays loaded to the end: the window is gone, and unloading the GL driver now
+  // would only hide its own small leaks from the sanitizer's check at exit.
   CloseSoundDevice();
   if (GraphicsOpen()) CloseGraphics();
-  SDL_Quit();
   std::exit(0);
 }
 

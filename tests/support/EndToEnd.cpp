@@ -144,6 +144,10 @@ int GameProcess::waitExit(int timeoutMs) {
   return WEXITSTATUS(_status);
 }
 
+void GameProcess::signal(int sig) {
+  if (running()) ::kill(_pid, sig);
+}
+
 void GameProcess::kill() {
   if (running()) {
     ::kill(_pid, SIGKILL);

@@ -49,6 +49,8 @@ class GameProcess {
   /// The exit code, or -1 when the process is still running after timeoutMs (or died by a signal).
   int waitExit(int timeoutMs);
   bool running();
+  /// Sends a signal to the game (SIGTERM is a close request).
+  void signal(int sig);
   void kill();
 
  private:

@@ -1,0 +1,145 @@
+// Start-up and the main loop: in-process through StartUp/ShutDown under the offscreen driver,
+// and the real binary under Xvfb.
+#include <gtest/gtest.h>
+
+#include <box2d/b2_world.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/Globals.h"
+#include "app/Startup.h"
+#include "fsm/FSMMachine.h"
+#include "fsm/StateIds.h"
+#include "objects/GameField.h"
+#include "objects/HumanPlayer.h"
+#include "platform/App.h"
+#include "platform/Graphics.h"
+#include "render/StarField.h"
+#include "support/EndToEnd.h"
+
+namespace {
+
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizers' own check of the heap at exit takes its time.
+constexpr int CLOSE_LIMIT_MS = 4000;
+#else
+constexpr int CLOSE_LIMIT_MS = 1000;
+#endif
+
+struct ImageCase {
+  const char* name;
+  const TImagePtr* image;
+  int width, height, frames;
+};
+
+class StartupInProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(0, chdir(_dir.path().c_str()));
+    StartupOptions options;
+    options.fullScreen = false;
+    options.seedFromClock = false;
+    options.seed = 1234;
+    options.soundEngine = CreateSilentSoundEngine();
+    StartUp(std::move(options));
+  }
+  void TearDown() override { ShutDown(); }
+  TempDir _dir;
+};
+
+TEST_F(StartupInProcess, TitleIsCurrentWithItsEnterRunAndTheStarsFilled) {
+  ASSERT_NE(stateMachine->m_currentState, nullptr);
+  EXPECT_EQ(stateMachine->m_currentState->m_type, STATE_INTRO);
+  EXPECT_EQ(stateMachine->lastState, 1);
+  EXPECT_EQ(starList.size(), 100u);
+  EXPECT_EQ(stateMachine->m_states.size(), 10u);
+}
+
+TEST_F(StartupInProcess, GlobalsAreMadeOnceWithTheirDefaults) {
+  ASSERT_TRUE(settings && world && gameField && soundEngine && starField);
+  EXPECT_EQ(physicsWorld, nullptr);  // no simulation until a wave starts
+  THumanPlayer* ship = gameField->human();
+  ASSERT_NE(ship, nullptr);
+  EXPECT_EQ(ship->_playerNo, 1);
+  EXPECT_EQ(ship->_type, "human");
+  EXPECT_EQ(ship->_lives, 3);
+  EXPECT_EQ(ship->Shield.percentage, 100);
+  float ox = 0, oy = 0;
+  GetOrigin(ox, oy);
+  EXPECT_EQ(ox, 400);
+  EXPECT_EQ(oy, 300);
+  for (TISoundSource* source : {sndLaserShot1, sndExplo1, sndLaserShot2, sndBoo1, sndPowerUp1,
+                                sndShieldsUp1, sndFrequence1, sndWarning}) {
+    EXPECT_NE(source, nullptr);
+  }
+}
+
+TEST_F(StartupInProcess, EveryImageIsLoadedWithItsFrameLayout) {
+  THumanPlayer* ship = gameField->human();
+  const ImageCase cases[] = {
+      {"Spark", &imgSpark, 16, 16, 1},
+      {"PowerUp", &imgPowerUp, 35, 35, 1},
+      {"WeaponUp", &imgWeaponUp, 35, 35, 1},
+      {"Compass", &imgCompass, 40, 40, 1},
+      {"CompassG", &imgCompassG, 40, 40, 1},
+      {"tasten", &imgKeys, 110, 75, 1},
+      {"Joystick", &imgJoystick, 300, 292, 1},
+      {"TexAster", &imgCometTexture, 128, 128, 7},
+      {"ParticleDust", &imgParticleDust, 3, 3, 1},
+      {"ParticleCometExplosion", &imgParticleCometExplosion, 5, 5, 1},
+      {"ParticleShipEngine", &imgParticleShipEngine, 4, 4, 1},
+      {"Comet", &imgComet, 65, 58, 1},
+      {"Splinter", &imgSplinter, 18, 17, 1},
+      {"LineTest1", &imgLineTest, 128, 128, 1},
+      {"Ship", &ship->_image, 35, 35, 1},
+      {"ShipAnim", &ship->_anim, 35, 34, 4},
+      {"ShipExplosion", &ship->_animExplosion, 32, 32, 19},
+  };
+  for (const ImageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(*c.image, nullptr);
+    EXPECT_EQ((*c.image)->width, c.width);
+    EXPECT_EQ((*c.image)->height, c.height);
+    EXPECT_EQ((*c.image)->frames, c.frames);
+    // Centred handles: images are drawn centred on their position.
+    EXPECT_FLOAT_EQ((*c.image)->handleX, c.width / 2.0f);
+    EXPECT_FLOAT_EQ((*c.image)->handleY, c.height / 2.0f);
+  }
+}
+
+TEST(StartupEndToEnd, WindowOpensAndACloseRequestEndsItWithExitCodeZero) {
+  XvfbServer x;
+  ASSERT_TRUE(x.ok());
+  TempDir dir;
+  GameProcess game(x.display(), dir.path());
+  ASSERT_TRUE(game.started());
+  ASSERT_TRUE(game.waitForWindow(15000));
+  // It keeps presenting frames until asked to close.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(game.running());
+  const std::string shot = dir.file("running.png");
+  ASSERT_TRUE(game.screenshot(shot));
+  ASSERT_TRUE(game.requestClose());
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(game.waitExit(5000), 0);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start)
+                .count();
+  EXPECT_LT(ms, CLOSE_LIMIT_MS) << "the close request took " << ms << " ms";
+}
+
+TEST(StartupEndToEnd, SigtermIsACloseRequest) {
+  XvfbServer x;
+  ASSERT_TRUE(x.ok());
+  TempDir dir;
+  GameProcess game(x.display(), dir.path());
+  ASSERT_TRUE(game.waitForWindow(15000));
+  game.signal(SIGTERM);
+  EXPECT_EQ(game.waitExit(CLOSE_LIMIT_MS + 2000), 0);
+}
+
+}  // namespace
