@@ -1,0 +1,83 @@
+// The table of the ten best scores: its file, the insertion of a new score, and the screen that
+// shows the table and lets the player type a name for a new entry.
+//
+// The table itself lives in the globals scoreNames and scoreValues (index 0 is first place;
+// scores descend, and a new score goes below an equal older one). It is kept in "highscore.bin"
+// as ten records of a three-character name, the score in decimal digits and a zero byte, the whole
+// text enciphered with RC4; the file has no header and no checksum.
+//
+// Two objects exist: the global highScore, through which start-up loads the table and the flow
+// asks whether a score earns a place, and the high-score state's own, which loads the file on
+// entry, runs the screen and the name entry, and saves on leaving. Both work on the same table.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Stream.h"
+#include "screens/InfoScreen.h"
+
+class TGInput;
+
+class THighScore : public TInfoScreen {
+ public:
+  THighScore();
+  ~THighScore() override;
+
+  /// Turns and draws the star background.
+  void updateStarfield() override;
+  /// Draws the table, with its glow, and runs the name entry (two typed characters a frame at
+  /// most, one per pass).
+  void renderStuff() override;
+
+  /// Prepares a visit; call after LoadFile. When the running score earns a place and no entry is
+  /// pending, inserts it and opens the name field in its row; when no entry is pending afterwards,
+  /// starts the seconds of display.
+  void Init();
+
+  /// Reads the table from the file; a missing file is first created with the default table.
+  /// When nothing can be read the table stays as it was (the default table at start-up).
+  /// True when the table came from the file. A damaged file is read as far as it goes.
+  bool LoadFile();
+  /// Writes the table to the file. The old file is replaced only once the new one is complete on
+  /// the disk; a file that cannot be read is never replaced. True when the new table is stored.
+  bool saveFile();
+  /// SingleString = all bytes of the open HighScoreFile.
+  void ReadFromFile();
+  /// Every name "AAA", every score 0.
+  void initScoreTable();
+  /// SingleString = the plain table text.
+  void convertTableToString();
+  /// The table from the plain SingleString; names and scores beyond its end are empty and 0.
+  void convertStringToTable();
+  /// Enciphers or deciphers SingleString.
+  void RC4SingleString();
+
+  /// True when value beats the entry at index (0..9); false for any other index.
+  static bool CheckHighScore(int value, int index);
+  /// The place (1..10) that the running score earns, 0 when it beats no entry.
+  int findLowerScore() const;
+  /// Moves the entries from place down by one (the tenth drops out) and puts the running score
+  /// at place (1..10); the name there stays until the entry is named.
+  void insertScore(int place);
+
+  /// Finishes a pending name entry as Enter would, with the name as far as it was typed, and
+  /// leaves the screen ready for the next entry. Leaving the high-score state by any way calls it.
+  void finishEntry();
+  /// finishEntry, then saveFile: what the high-score state does before it is left or the program
+  /// ends from it. True when the table is stored.
+  bool finishAndSave();
+
+  TStreamPtr HighScoreFile;    ///< the open file while loading
+  std::string SingleString;    ///< the whole table as one text, plain or enciphered
+  int _timeOut = 5;            ///< seconds the final table stays on screen
+  int _lowerScoreFound = 0;    ///< place (1..10) being named; 0: none
+  std::unique_ptr<TGInput> _Text;  ///< the name field while a name is entered
+  bool _done = true;           ///< no name entry is pending
+  bool _scoreDone = true;      ///< the entered name is in the table
+  float _xscale = 0;           ///< phase in degrees of the pulsing lettering
+
+ private:
+  /// One pass of lettering: title, names, scores, the name field and the storing of its name.
+  void drawTable(float titleScale);
+};

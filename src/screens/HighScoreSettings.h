@@ -1,0 +1,14 @@
+// Where the high-score table is kept and how it is enciphered. Changing either makes the files
+// written by earlier builds unreadable, so both stay as they are.
+#pragma once
+
+#include <string_view>
+
+/// The table's file, in the folder the game runs in.
+constexpr std::string_view HIGHSCORE_FILE_NAME = "highscore.bin";
+/// Written first and then renamed over the table's file, so that a save never leaves a partial
+/// table behind.
+constexpr std::string_view HIGHSCORE_TEMP_FILE_NAME = "highscore.bin.tmp";
+/// The RC4 key of the table's file. It only keeps players from editing their scores in a text
+/// editor; it is no secret.
+constexpr std::string_view HIGHSCORE_CIPHER_KEY = "907351";
