@@ -9,6 +9,7 @@
 #include "physics/World.h"
 #include "render/ParticleList.h"
 #include "render/StarField.h"
+#include "screens/HighScore.h"
 
 std::unique_ptr<TStarField> starField;
 std::vector<TStar> starList;
@@ -16,6 +17,7 @@ TParticleList particleList;
 
 std::array<std::string, 10> scoreNames;
 std::array<int, 10> scoreValues{};
+std::unique_ptr<THighScore> highScore;
 int score = 0;
 std::vector<int> joystickPorts;
 
