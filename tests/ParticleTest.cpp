@@ -11,6 +11,7 @@
 #include "platform/Random.h"
 #include "render/Particle.h"
 #include "render/ParticleList.h"
+#include "support/RenderFixture.h"
 
 namespace {
 
@@ -286,4 +287,50 @@ TEST_F(ParticleTest, RenderingLeavesTheDrawingStateAtItsDefaults) {
   EXPECT_EQ(r, 255);
   EXPECT_EQ(g, 255);
   EXPECT_EQ(b, 255);
+}
+
+namespace {
+
+// A particle of a 4 x 4 white image drawn on a black frame, read back from the GL frame.
+class ParticleRenderTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    particleList.clear();
+    DrawRect(10, 10, 4, 4);
+    AutoMidHandle(true);
+    square = CreateImage(4, 4);
+    GrabImage(square.get(), 10, 10);
+    AutoMidHandle(false);
+    ClearScreen();
+    SetOrigin(400, 300);
+  }
+  void TearDown() override { particleList.clear(); }
+
+  TImagePtr square;
+};
+
+}  // namespace
+
+TEST_F(ParticleRenderTest, DrawsAdditivelyWithAHaloThatDoesNotFade) {
+  ASSERT_TRUE(square);
+  AddParticle(0, 0, square, 10, true, 0, 0, false, 0, 255, 0, 0, 0, 0, 0, 0);
+  for (int i = 0; i < 4; ++i) {
+    UpdateParticles(0, 0, 0, 0, 0);
+    RenderParticles(0);
+  }
+  ClearScreen();
+  UpdateParticles(0, 0, 0, 0, 0);
+  RenderParticles(0);
+  ASSERT_EQ(ParticleCount(), 1);
+
+  // Five updates into a life of ten the particle is at half alpha, its red down by 125; the
+  // halo, four times as large, stays at 0.3 and adds on top.
+  const Rgb centre = PixelAt(400, 300);
+  EXPECT_NEAR(centre[0], 130 * 0.5 + 130 * 0.3, 2);
+  EXPECT_EQ(centre[1], 0);
+  EXPECT_EQ(centre[2], 0);
+  const Rgb halo = PixelAt(394, 300);
+  EXPECT_NEAR(halo[0], 130 * 0.3, 2);
+  EXPECT_EQ(PixelAt(390, 300), (Rgb{0, 0, 0}));
 }

@@ -2,6 +2,7 @@
 // the rotation cycle timed by the clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Random.h"
 #include "render/StarField.h"
+#include "support/RenderFixture.h"
 
 namespace {
 
@@ -169,4 +171,92 @@ TEST_F(StarFieldTest, RotationPhaseIsTimedByTheClockNotByCalls) {
   clock.advance(10);
   field._rotate();
   EXPECT_NEAR(AngleOf(starList[0]), 1.0, 1e-4);
+}
+
+namespace {
+
+// A star drawn alone on a black frame, read back from the GL frame.
+class StarFieldRenderTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    starList.clear();
+  }
+  void TearDown() override { starList.clear(); }
+
+  // Draws a star at the screen centre at depth z and returns the glow's strength, replayed
+  // from the same seed.
+  float DrawStarAt(float z) {
+    starList.assign({TStar{0, 0, z}});
+    field._setDir(0, 0, 0, 1);
+    SeedRnd(99);
+    const float glow = static_cast<float>(Rnd(0.1, 0.3));
+    SeedRnd(99);
+    field.draw();
+    return glow;
+  }
+
+  TStarField field;
+};
+
+// The number of pixels brighter than `threshold` in the widest row near (400, 300).
+int WidestBrightRow(int threshold) {
+  int widest = 0;
+  for (int y = 295; y < 310; ++y) {
+    int width = 0;
+    for (int x = 390; x < 410; ++x) {
+      if (RenderTest::PixelAt(x, y)[0] > threshold) ++width;
+    }
+    widest = std::max(widest, width);
+  }
+  return widest;
+}
+
+}  // namespace
+
+TEST_F(StarFieldRenderTest, DepthSetsGreyAndCoreSizeAndTheGlowAddsAFaintHalo) {
+  struct Case {
+    float z;
+    int grey;
+    int coreWidth;  // 0: not checked
+  };
+  const Case cases[] = {
+      {1.0f, 140, 2}, {0.95f, 140, 0}, {0.85f, 160, 0}, {0.7f, 200, 0},
+      {0.55f, 240, 0}, {0.45f, 255, 0}, {0.4f, 255, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.z);
+    ClearScreen();
+    SetOrigin(0, 0);
+    const float glow = DrawStarAt(c.z);
+
+    // The core's top-left is at the projected point, the screen centre; the glow reaches one
+    // core radius further out on every side.
+    const Rgb ring = PixelAt(399, 300 + static_cast<int>(1 / c.z));
+    EXPECT_NEAR(ring[0], glow * c.grey, 1.5);
+    EXPECT_EQ(ring[0], ring[1]);
+    EXPECT_EQ(ring[0], ring[2]);
+    const int coreCentre = static_cast<int>(1 / c.z);
+    const Rgb core = PixelAt(400 + coreCentre, 300 + coreCentre);
+    EXPECT_NEAR(core[0], std::min(255.0f, c.grey * (1 + glow)), 1.5);
+    if (c.coreWidth) {
+      EXPECT_EQ(WidestBrightRow(120), c.coreWidth);
+    }
+    EXPECT_EQ(PixelAt(395, 300), (Rgb{0, 0, 0}));
+  }
+}
+
+TEST_F(StarFieldRenderTest, DrawingRestoresOriginBlendAndAlpha) {
+  SetOrigin(10, 20);
+  SetBlend(LIGHTBLEND);
+  SetAlpha(0.25f);
+  DrawStarAt(0.7f);
+  float x, y;
+  GetOrigin(x, y);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 20);
+  EXPECT_EQ(GetBlend(), MASKBLEND);
+  EXPECT_FLOAT_EQ(GetAlpha(), 1);
+  // The star is placed about the screen centre whatever the origin was.
+  EXPECT_GT(PixelAt(401, 301)[0], 120);
 }

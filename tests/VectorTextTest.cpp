@@ -10,6 +10,7 @@
 #include "../tools/HersheyJhf.h"
 #include "app/Globals.h"
 #include "render/VectorText.h"
+#include "support/RenderFixture.h"
 
 namespace {
 
@@ -160,4 +161,24 @@ TEST(VectorText, GlyphIndexOutsideTheFontDrawsNothing) {
     ForEachGlyphStroke(index, 0, 0, 1, 1, [&](float, float, float, float) { ++lines; });
     EXPECT_EQ(lines, 0) << "index " << index;
   }
+}
+
+// The strokes reach the frame through the drawing layer, in the caller's colour.
+TEST_F(RenderTest, VectorTextDrawsItsStrokesAsLinesInTheCurrentColour) {
+  SetColor(255, 0, 0);
+  DrawVectorText("A", 100, 100, 1, 1);
+  const Rgb red{255, 0, 0}, black{0, 0, 0};
+  // The ends of the three strokes, and the middle of the bar.
+  for (const auto& [x, y] : {std::pair{107, 81}, {99, 102}, {115, 102}, {102, 95}, {112, 95},
+                             {107, 95}}) {
+    EXPECT_EQ(PixelAt(x, y), red) << x << ", " << y;
+  }
+  // Inside the letter, between the strokes, and where the next letter would start.
+  EXPECT_EQ(PixelAt(107, 90), black);
+  EXPECT_EQ(PixelAt(107, 100), black);
+  EXPECT_EQ(PixelAt(120, 95), black);
+  int r, g, b;
+  GetColor(r, g, b);
+  EXPECT_EQ(r, 255);
+  EXPECT_EQ(g, 0);
 }
