@@ -8,6 +8,7 @@
 
 #include "app/Globals.h"
 #include "platform/Clock.h"
+#include "platform/Graphics.h"
 #include "platform/Random.h"
 #include "render/StarField.h"
 #include "support/RenderFixture.h"
@@ -196,21 +197,21 @@ class StarFieldRenderTest : public RenderTest {
     return glow;
   }
 
+  // The number of pixels brighter than `threshold` in the widest row near (400, 300).
+  static int WidestBrightRow(int threshold) {
+    int widest = 0;
+    for (int y = 295; y < 310; ++y) {
+      int width = 0;
+      for (int x = 390; x < 410; ++x) {
+        if (PixelAt(x, y)[0] > threshold) ++width;
+      }
+      widest = std::max(widest, width);
+    }
+    return widest;
+  }
+
   TStarField field;
 };
-
-// The number of pixels brighter than `threshold` in the widest row near (400, 300).
-int WidestBrightRow(int threshold) {
-  int widest = 0;
-  for (int y = 295; y < 310; ++y) {
-    int width = 0;
-    for (int x = 390; x < 410; ++x) {
-      if (RenderTest::PixelAt(x, y)[0] > threshold) ++width;
-    }
-    widest = std::max(widest, width);
-  }
-  return widest;
-}
 
 }  // namespace
 

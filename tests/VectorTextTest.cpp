@@ -9,6 +9,7 @@
 
 #include "../tools/HersheyJhf.h"
 #include "app/Globals.h"
+#include "platform/Graphics.h"
 #include "render/VectorText.h"
 #include "support/RenderFixture.h"
 
