@@ -12,7 +12,7 @@ namespace {
 
 #ifdef __SANITIZE_ADDRESS__
 // The sanitizers' own check of the heap at exit takes its time.
-constexpr int CLOSE_LIMIT_MS = 4000;
+constexpr int CLOSE_LIMIT_MS = 10000;
 #else
 constexpr int CLOSE_LIMIT_MS = 1000;
 #endif
