@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "platform/EmbeddedFiles.h"
-TEST(Build, Links) { SUCCEED(); }
