@@ -8,6 +8,7 @@
 #include "physics/Tri.h"
 #include "physics/World.h"
 #include "render/ParticleList.h"
+#include "render/Renderer.h"
 #include "render/StarField.h"
 #include "screens/HighScore.h"
 
@@ -40,3 +41,4 @@ std::unique_ptr<TWorld> world;
 b2Body* shipBody = nullptr;
 std::vector<tri> cometList;
 std::unique_ptr<TGameField> gameField;
+std::unique_ptr<TRenderer> renderer;

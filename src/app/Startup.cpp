@@ -19,6 +19,7 @@
 #include "platform/Graphics.h"
 #include "platform/Random.h"
 #include "render/ParticleList.h"
+#include "render/Renderer.h"
 #include "render/StarField.h"
 #include "screens/Joysticks.h"
 
@@ -98,6 +99,8 @@ void StartUp(StartupOptions options) {
   gameField = std::make_unique<TGameField>();
   gameField->setSize(0, 0, static_cast<int>(settings->PlayFieldW),
                      static_cast<int>(settings->PlayFieldH));
+  renderer = std::make_unique<TRenderer>();
+  renderer->_gameField = gameField.get();
 
   auto ship = std::make_unique<THumanPlayer>();
   ship->_playerNo = 1;
@@ -141,6 +144,7 @@ void ShutDown() {
   stateMachine.reset();
   starField.reset();
   particleList.clear();
+  renderer.reset();
   gameField.reset();
   world.reset();
   physicsWorld.reset();
