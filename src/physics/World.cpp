@@ -6,6 +6,7 @@
 #include <box2d/b2_world.h>
 
 #include "app/Globals.h"
+#include "objects/Comet.h"
 #include "objects/GameField.h"
 #include "objects/Player.h"
 #include "physics/Barrier.h"
@@ -131,7 +132,12 @@ void TWorld::killBodies() {
     if (std::find(bodyList.begin(), bodyList.begin() + i, body) != bodyList.begin() + i) continue;
 
     const std::string& kind = KindOf(body);
-    if (kind == "bullet" || kind == "splinter" || kind == "comet") {
+    if (kind == "bullet" || kind == "splinter") {
+      DestroyTaggedBody(body);
+    } else if (kind == "comet") {
+      // Shot on screen it breaks; shot off the left edge, or taken by a wall, it just goes.
+      if (UserDataOf(body)->HitBy == "bullet" && body->GetPosition().x > -40.0f)
+        TComet::makeSplinter(body);
       DestroyTaggedBody(body);
     } else if (kind == "ship") {
       ForgetBody(body);

@@ -1,0 +1,171 @@
+#include "objects/Comet.h"
+
+#include <string>
+#include <vector>
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_world.h>
+
+#include "app/Globals.h"
+#include "physics/Angles.h"
+#include "physics/OutlineBody.h"
+#include "physics/Settings.h"
+#include "physics/UserData.h"
+#include "platform/DegreeMath.h"
+#include "platform/Graphics.h"
+#include "platform/Random.h"
+
+namespace {
+
+constexpr int TEXTURE_SIZE = 128;  // one frame of the rock texture, and of every cut-out
+constexpr float SPLINTER_TEXTURE_SCALE = 0.5f;
+
+constexpr OutlineMaterial COMET_MATERIAL{1.0f, 0.3f, 0.3f};
+constexpr OutlineMaterial SPLINTER_MATERIAL{1.0f, 0.5f, 0.1f};
+
+float RandomSpin() { return static_cast<float>(RndFloat() * 1000.0 - 500.0); }
+
+// Frames 2 and 3 of the rock texture are left to splinters: a comet that draws one wears frame 1.
+int CometFrame() {
+  const int drawn = Rand(0, 6);
+  return drawn == 2 || drawn == 3 ? 1 : drawn;
+}
+
+// The drawing state the cut-out changes, put back afterwards so that a caller drawing after a
+// comet was made finds the state it set.
+struct SavedDrawingState {
+  SavedDrawingState() {
+    GetOrigin(originX, originY);
+    GetColor(r, g, b);
+    GetScale(scaleX, scaleY);
+    alpha = GetAlpha();
+    blend = GetBlend();
+    rotation = GetRotation();
+  }
+  ~SavedDrawingState() {
+    SetOrigin(originX, originY);
+    SetColor(r, g, b);
+    SetScale(scaleX, scaleY);
+    SetAlpha(alpha);
+    SetBlend(blend);
+    SetRotation(rotation);
+  }
+  float originX = 0, originY = 0;
+  int r = 0, g = 0, b = 0;
+  float scaleX = 1, scaleY = 1;
+  float alpha = 1;
+  int blend = MASKBLEND;
+  float rotation = 0;
+};
+
+// Gives the body's tag its texture: the outline, filled white around the middle of a scratch
+// area at the top-left of the back buffer, multiplied by one frame of the rock texture and
+// grabbed as a 128 x 128 image whose black surroundings are transparent. All of it stays on the
+// GPU. The back buffer is left cleared.
+void CutOutTexture(TUserData& tag, int frame, float textureScale) {
+  const SavedDrawingState saved;
+  ClearScreen();
+  TImagePtr img = CreateImage(TEXTURE_SIZE, TEXTURE_SIZE, 1, 9);
+
+  SetOrigin(TEXTURE_SIZE / 2, TEXTURE_SIZE / 2);
+  SetRotation(0);
+  SetScale(1, 1);
+  SetAlpha(1);
+  SetBlend(MASKBLEND);
+  SetColor(255, 255, 255);
+  std::vector<float> xy;
+  xy.reserve(tag.redVertsList.size() * 2);
+  for (const TVertObj& v : tag.redVertsList) {
+    xy.push_back(v.vertice.x * PIXELS_PER_UNIT_X);
+    xy.push_back(-v.vertice.y * PIXELS_PER_UNIT_Y);
+  }
+  DrawPoly(xy);
+
+  SetBlend(SHADEBLEND);
+  SetColor(255, 255, 255);
+  SetScale(textureScale, textureScale);
+  DrawImage(imgCometTexture, 0, 0, frame);
+  SetScale(1, 1);
+
+  GrabImage(img.get(), 0, 0, 0);
+  tag._image = std::move(img);
+  ClearScreen();
+}
+
+// The outline of a rock: n points at whole-degree steps of 360 div n, point i on the ellipse of
+// radii (rx, ry) at step × i degrees, pushed out or in by its own jitter. With n not dividing
+// 360 the closing edge spans a wider angle than the others.
+std::vector<triPoint> RockOutline(int n, float rx, float ry, double jitterBase, double jitterRange,
+                                  float scale) {
+  std::vector<triPoint> outline;
+  outline.reserve(static_cast<std::size_t>(n));
+  const int step = 360 / n;
+  for (int i = 0; i < n; ++i) {
+    const double r = jitterBase + RndFloat() / jitterRange;
+    const int angle = step * i;
+    outline.push_back(triPoint::Create(static_cast<float>(rx * Cos(angle) * r * scale),
+                                       static_cast<float>(ry * Sin(angle) * r * scale)));
+  }
+  return outline;
+}
+
+}  // namespace
+
+int TComet::_countComets() {
+  if (!physicsWorld) return 0;
+  int count = 0;
+  for (const b2Body* b = physicsWorld->GetBodyList(); b; b = b->GetNext())
+    if (KindOf(b) == "comet") ++count;
+  return count;
+}
+
+b2Body* TComet::Create(float x, float y, float vx, float vy) {
+  auto tag = std::make_unique<TUserData>();
+  const float cometSize = settings ? settings->cometSize : TSettings{}.cometSize;
+  const float spin = RandomSpin();
+  const float a = static_cast<float>(RndFloat()) + cometSize;
+  const float b = static_cast<float>(RndFloat()) + cometSize;
+  tag->_xDia = a;
+  tag->_yDia = b;
+
+  const int n = Rand(8, 16);
+  const std::vector<triPoint> outline = RockOutline(n, a, b, 0.9, 2.0, 1.0f);
+  b2Body* body = BuildOutlineBody(outline, *tag, x, y, COMET_MATERIAL);
+  body->SetLinearVelocity(b2Vec2(vx, vy));
+  body->SetAngularVelocity(spin * DEG_TO_RAD);
+
+  tag->Name = "comet";
+  TUserData* attached = AttachUserData(body, std::move(tag));
+  CutOutTexture(*attached, CometFrame(), 1.0f);
+  return body;
+}
+
+void TComet::makeSplinter(b2Body* parent) {
+  if (!parent) return;
+  const b2Vec2 centre = parent->GetPosition();
+  const b2Vec2 velocity = parent->GetLinearVelocity();
+  const int count = Rand(3, 6);
+  for (int k = 1; k <= count; ++k) {
+    // Whole degrees first: the last splinter sits at 360.
+    const int ang = 360 / count * k;
+    auto tag = std::make_unique<TUserData>();
+    const b2Vec2 at(centre.x + static_cast<float>(2.0 * Sin(ang)),
+                    centre.y + static_cast<float>(2.0 * Cos(ang)));
+
+    const float spin = RandomSpin();
+    const float sx = static_cast<float>(RndFloat() * 0.5 + 1.0);
+    const float sy = static_cast<float>(RndFloat() * 0.5 + 1.0);
+    const int n = Rand(5, 8);
+    const float s = static_cast<float>(RndFloat() * 0.5 + 0.5);
+    const std::vector<triPoint> outline = RockOutline(n, sx, sy, 0.9, 5.0, s);
+
+    b2Body* body = BuildOutlineBody(outline, *tag, at.x, at.y, SPLINTER_MATERIAL);
+    body->SetLinearVelocity(velocity + b2Vec2(static_cast<float>(5.0 * Sin(ang)),
+                                              static_cast<float>(10.0 * Cos(ang))));
+    body->SetAngularVelocity(spin * DEG_TO_RAD);
+
+    tag->Name = "splinter";
+    TUserData* attached = AttachUserData(body, std::move(tag));
+    CutOutTexture(*attached, Rand(0, 6), SPLINTER_TEXTURE_SCALE);
+  }
+}
