@@ -7,6 +7,7 @@
 #include "app/Globals.h"
 #include "fsm/FSMMachine.h"
 #include "fsm/GameStates.h"
+#include "fsm/ProgramEndMessage.h"
 #include "objects/GameField.h"
 #include "objects/HumanPlayer.h"
 #include "physics/Settings.h"
@@ -21,6 +22,7 @@
 #include "render/ParticleList.h"
 #include "render/Renderer.h"
 #include "render/StarField.h"
+#include "screens/HighScore.h"
 #include "screens/Joysticks.h"
 
 namespace {
@@ -92,6 +94,9 @@ void StartUp(StartupOptions options) {
   settings = std::make_unique<TSettings>();
   scoreNames.fill("");
   scoreValues.fill(0);
+  score = 0;
+  highScore = std::make_unique<THighScore>();
+  highScore->LoadFile();
   cometList.clear();
   particleList.clear();
   world = std::make_unique<TWorld>();
@@ -137,11 +142,15 @@ void RunFrame() { stateMachine->UpdateMachine(0); }
 
 void RunMainLoop() {
   while (!AppTerminate()) RunFrame();
+  // The close request came in while the last frame was presented. The current state may hold
+  // something the player must not lose (a new high score being named): it keeps it now.
+  stateMachine->HandleMessage(TProgramEndMessage{});
 }
 
 void ShutDown() {
   if (stateMachine) stateMachine->Free();
   stateMachine.reset();
+  highScore.reset();
   starField.reset();
   particleList.clear();
   renderer.reset();

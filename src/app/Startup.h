@@ -24,7 +24,8 @@ struct StartupOptions {
 void StartUp(StartupOptions options);
 /// One turn of the main loop: one frame of the state machine.
 void RunFrame();
-/// Runs frames until a close request arrives.
+/// Runs frames until a close request arrives, then lets the current state keep what must not be
+/// lost before the program ends.
 void RunMainLoop();
 /// Frees the state machine and every global created by StartUp, and closes the display.
 void ShutDown();

@@ -1,38 +1,44 @@
 #include "fsm/GameStates.h"
 
+#include "fsm/GameState.h"
+#include "fsm/StateCredits.h"
+#include "fsm/StateGameOver.h"
+#include "fsm/StateHighScore.h"
 #include "fsm/StateIds.h"
-#include "platform/App.h"
+#include "fsm/StateIntro.h"
+#include "fsm/StateWave1Intro.h"
+#include "fsm/StateWave2Intro.h"
+#include "fsm/StateWave3Intro.h"
 #include "platform/Graphics.h"
 
 namespace {
 
-// A state that only shows an empty frame; the screens and waves take these places.
-class TBareState : public TFSMState {
+// Holds the place of a wave until the waves are built: an empty frame; Escape or a close request
+// ends the program.
+class TWaveToCome : public TGameState {
  public:
-  explicit TBareState(int id) : _id(id) {}
-  void Init() override { m_type = _id; }
+  using TGameState::TGameState;
   int CheckTransitions() override { return m_type; }
   void Update(double) override {
-    if (AppTerminate()) {
-      EndProgram();
-      return;
-    }
+    if (endProgramIfAsked(true)) return;
     ClearScreen();
     FlipScreen(-1);
   }
-
- private:
-  int _id;
 };
 
 }  // namespace
 
 std::vector<std::unique_ptr<TFSMState>> CreateGameStates() {
   std::vector<std::unique_ptr<TFSMState>> states;
-  for (int id : {STATE_INTRO, STATE_WAVE1_INTRO, STATE_PLAY_WAVE1, STATE_WAVE2_INTRO,
-                 STATE_PLAY_WAVE2, STATE_WAVE3_INTRO, STATE_PLAY_WAVE3, STATE_CREDITS,
-                 STATE_HIGHSCORE, STATE_GAMEOVER}) {
-    states.push_back(std::make_unique<TBareState>(id));
-  }
+  states.push_back(std::make_unique<TStateIntro>());
+  states.push_back(std::make_unique<TStateWave1Intro>());
+  states.push_back(std::make_unique<TWaveToCome>(STATE_PLAY_WAVE1));
+  states.push_back(std::make_unique<TStateWave2Intro>());
+  states.push_back(std::make_unique<TWaveToCome>(STATE_PLAY_WAVE2));
+  states.push_back(std::make_unique<TStateWave3Intro>());
+  states.push_back(std::make_unique<TWaveToCome>(STATE_PLAY_WAVE3));
+  states.push_back(std::make_unique<TStateCredits>());
+  states.push_back(std::make_unique<TStateHighScore>());
+  states.push_back(std::make_unique<TStateGameOver>());
   return states;
 }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -174,23 +175,45 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(_path, ignored);
 }
 
-double MeanBrightness(const std::string& pngPath, int x, int y, int w, int h) {
+namespace {
+
+// Calls visit(r, g, b) for every pixel of the rectangle inside the picture; false when the file
+// cannot be read.
+bool ForEachPixel(const std::string& pngPath, int x, int y, int w, int h,
+                  const std::function<void(int, int, int)>& visit) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, pngPath.c_str())) return -1;
+  if (!png_image_begin_read_from_file(&image, pngPath.c_str())) return false;
   image.format = PNG_FORMAT_RGB;
   std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return false;
   const int width = static_cast<int>(image.width);
   const int height = static_cast<int>(image.height);
-  double sum = 0;
-  long count = 0;
-  for (int row = y; row < y + h && row < height; ++row) {
-    for (int col = x; col < x + w && col < width; ++col) {
+  for (int row = std::max(y, 0); row < y + h && row < height; ++row) {
+    for (int col = std::max(x, 0); col < x + w && col < width; ++col) {
       const unsigned char* p = &pixels[(static_cast<size_t>(row) * width + col) * 3];
-      sum += (p[0] + p[1] + p[2]) / 3.0;
-      ++count;
+      visit(p[0], p[1], p[2]);
     }
   }
-  return count ? sum / count : -1;
+  return true;
+}
+
+}  // namespace
+
+double MeanBrightness(const std::string& pngPath, int x, int y, int w, int h) {
+  double sum = 0;
+  long count = 0;
+  const bool read = ForEachPixel(pngPath, x, y, w, h, [&](int r, int g, int b) {
+    sum += (r + g + b) / 3.0;
+    ++count;
+  });
+  return read && count ? sum / count : -1;
+}
+
+int CountPixels(const std::string& pngPath, int x, int y, int w, int h,
+                const std::function<bool(int r, int g, int b)>& test) {
+  int count = 0;
+  const bool read =
+      ForEachPixel(pngPath, x, y, w, h, [&](int r, int g, int b) { count += test(r, g, b); });
+  return read ? count : -1;
 }

@@ -2,6 +2,7 @@
 // like a window manager's, screenshots of the whole screen.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -75,3 +76,7 @@ class TempDir {
 
 /// Mean brightness (0..255) of an RGB rectangle of a PNG screenshot; -1 when unreadable.
 double MeanBrightness(const std::string& pngPath, int x, int y, int w, int h);
+/// The pixels of an RGB rectangle of a PNG screenshot for which test(r, g, b) holds; -1 when
+/// unreadable.
+int CountPixels(const std::string& pngPath, int x, int y, int w, int h,
+                const std::function<bool(int r, int g, int b)>& test);

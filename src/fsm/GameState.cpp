@@ -1,0 +1,34 @@
+#include "fsm/GameState.h"
+
+#include <cassert>
+
+#include "app/Globals.h"
+#include "objects/GameField.h"
+#include "objects/HumanPlayer.h"
+#include "platform/App.h"
+#include "platform/Clock.h"
+#include "platform/Graphics.h"
+#include "platform/Input.h"
+#include "screens/InfoScreen.h"
+
+bool TGameState::endProgramIfAsked(bool watchEscape) {
+  if (AppTerminate() || (watchEscape && KeyHit(KEY_ESCAPE) > 0)) {
+    EndProgram();
+    return true;
+  }
+  return false;
+}
+
+int TGameState::secondsSince(int t) { return (MilliSecs() - t) / 1000; }
+
+THumanPlayer& TGameState::ship() {
+  THumanPlayer* human = gameField ? gameField->human() : nullptr;
+  assert(human && "start-up puts the player's ship on the playfield");
+  return *human;
+}
+
+void TGameState::showScreen(TInfoScreen& screen) {
+  ClearScreen();
+  screen.Update();
+  FlipScreen(-1);
+}

@@ -1,0 +1,48 @@
+#include "fsm/StateIntro.h"
+
+#include "app/Globals.h"
+#include "fsm/FSMMachine.h"
+#include "fsm/StateIds.h"
+#include "objects/HumanPlayer.h"
+#include "platform/Clock.h"
+#include "platform/Input.h"
+
+TStateIntro::TStateIntro() : TGameState(STATE_INTRO) {}
+
+void TStateIntro::Enter() {
+  _intro._startTime = MilliSecs();
+  ship()._resetPlayer();
+  // A game that ended without a place in the table leaves its score behind; the next game must
+  // not add to it.
+  score = 0;
+}
+
+void TStateIntro::Quit() {
+  FlushKeys();
+  FlushJoy(-1);
+}
+
+void TStateIntro::Update(double) {
+  if (endProgramIfAsked(true)) return;
+  showScreen(_intro);
+}
+
+int TStateIntro::CheckTransitions() {
+  if (KeyHit(KEY_SPACE) > 0) {
+    ship()._keyboard = true;
+    return STATE_WAVE1_INTRO;
+  }
+  for (std::size_t i = 0; i + 1 < joystickPorts.size(); i += 2) {
+    const int port = joystickPorts[i + 1];
+    if (JoyHit(0, port) > 0) {
+      ship()._keyboard = false;
+      ship()._joyPort = port;
+      return STATE_WAVE1_INTRO;
+    }
+  }
+  if (secondsSince(_intro._startTime) > _intro._timeOut) {
+    const bool afterCredits = stateMachine && stateMachine->lastState == STATE_CREDITS;
+    return afterCredits ? STATE_HIGHSCORE : STATE_CREDITS;
+  }
+  return m_type;
+}

@@ -1,0 +1,20 @@
+// The title. Space or button 0 of a joystick starts a game; left alone it gives way, after five
+// seconds, to the credits or, when it was the credits that led back here, to the high-score
+// table.
+#pragma once
+
+#include "fsm/GameState.h"
+#include "screens/IntroScreen.h"
+
+class TStateIntro : public TGameState {
+ public:
+  TStateIntro();
+
+  /// Readies a new game: the ship with three lives, the score at 0.
+  void Enter() override;
+  void Quit() override;
+  void Update(double d) override;
+  int CheckTransitions() override;
+
+  TIntroScreen _intro;
+};

@@ -1,0 +1,36 @@
+// The page before a wave. The wave starts after five whole seconds, or earlier with Space for a
+// keyboard player or button 0 of the joystick that started the game for a joystick player.
+#pragma once
+
+#include "fsm/GameState.h"
+#include "objects/HumanPlayer.h"
+#include "platform/Clock.h"
+#include "platform/Input.h"
+
+template <class Screen>
+class TStateWaveIntro : public TGameState {
+ public:
+  TStateWaveIntro(int id, int next) : TGameState(id), _next(next) {}
+
+  void Enter() override { _screen._startTime = MilliSecs(); }
+  void Quit() override { FlushKeys(); }
+
+  void Update(double) override {
+    if (endProgramIfAsked(true)) return;
+    showScreen(_screen);
+  }
+
+  int CheckTransitions() override {
+    // The page moves on during its sixth second; it waits on a key only once that has passed.
+    if (secondsSince(_screen._startTime) == _screen._timeOut) return _next;
+    const THumanPlayer& player = ship();
+    const bool skipped =
+        player._keyboard ? KeyHit(KEY_SPACE) > 0 : JoyHit(0, player._joyPort) > 0;
+    return skipped ? _next : m_type;
+  }
+
+  Screen _screen;
+
+ private:
+  int _next;  ///< the wave that follows
+};

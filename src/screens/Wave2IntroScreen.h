@@ -1,0 +1,13 @@
+// The page before wave 2: the score so far and the wave's twist, over stars that race to
+// the left.
+#pragma once
+
+#include "screens/InfoScreen.h"
+
+class TWave2IntroScreen : public TInfoScreen {
+ public:
+  void updateStarfield() override;
+  void renderStuff() override;
+
+  int _timeOut = 5;  ///< seconds after which the wave starts by itself
+};

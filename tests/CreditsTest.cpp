@@ -1,0 +1,71 @@
+// The credits' scroll and layout. Nothing is drawn: no display is open.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/Globals.h"
+#include "platform/Graphics.h"
+#include "render/StarField.h"
+#include "screens/Credits.h"
+
+namespace {
+
+class CreditsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetGraphicsBackend(GraphicsBackend::Null);
+    starField = std::make_unique<TStarField>();
+  }
+  void TearDown() override {
+    starField.reset();
+    SetGraphicsBackend(GraphicsBackend::GL);
+  }
+
+  // Frames until the credits report done; 0 when they are not done after `limit` frames.
+  static int FramesUntilDone(TCredits& credits, int limit) {
+    for (int frame = 1; frame <= limit; ++frame) {
+      credits.Update();
+      if (credits._done) return frame;
+    }
+    return 0;
+  }
+};
+
+// The block rises 1.3 pixels a frame from the bottom edge; the last of the 26 lines, 25 line
+// spacings below the first, leaves the top after about 1038 frames, some 12 seconds.
+TEST_F(CreditsTest, DoneOnceTheLastLineHasLeftTheTopAndAgainOnTheNextShowing) {
+  TCredits credits;
+  credits.Init();
+  EXPECT_FLOAT_EQ(credits._yStart, 300.0f);
+  const int first = FramesUntilDone(credits, 2000);
+  EXPECT_GE(first, 1038);
+  EXPECT_LE(first, 1040);
+
+  credits.Init();
+  credits.Update();
+  EXPECT_FALSE(credits._done) << "a new showing starts again from the bottom";
+  EXPECT_NEAR(credits._yStart, 300.0f - 1.3f, 0.001f);
+  EXPECT_EQ(FramesUntilDone(credits, 2000), first - 1);
+}
+
+// Every line is centred on the screen by its estimated width and, swaying, stays on it.
+TEST_F(CreditsTest, TwentySixLinesThatStayOnTheScreen) {
+  TCredits credits;
+  credits.Init();
+  ASSERT_EQ(credits._line.size(), 26u);
+  ASSERT_EQ(credits._size.size(), 26u);
+  EXPECT_EQ(credits._line[0], "Credits");
+  EXPECT_FLOAT_EQ(credits._size[0], 1.5f);
+
+  for (std::size_t i = 0; i < credits._line.size(); ++i) {
+    SCOPED_TRACE(credits._line[i]);
+    const float w = static_cast<float>(credits._line[i].size()) * credits._size[i] * 15.0f;
+    const float left = -400 + credits._xBlock + (static_cast<float>(credits._long) - w) / 2;
+    EXPECT_NEAR(left + w / 2, 0, 0.5f);
+    // The sway moves a line up to 30 pixels either way.
+    EXPECT_GE(left - 30, -400);
+    EXPECT_LE(left + w + 30, 400);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// The game's flow on the real binary under Xvfb, with real key presses from xdotool and
+// screenshots of what is on screen.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "support/EndToEnd.h"
+
+namespace {
+
+// The title's lettering: pure blue and magenta.
+bool TitleColour(int r, int g, int b) { return b > 120 && g < 60 && r + g + b > 150; }
+// The credits' headings: a pale yellow (the title's weapon pickup has some too).
+bool CreditsColour(int r, int g, int b) { return r > 120 && g > 120 && b < r - 60; }
+// Near-white lettering (stars are small points).
+bool White(int r, int g, int b) { return r > 180 && g > 180 && b > 180; }
+
+class GameFlowEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x.ok());
+    game = std::make_unique<GameProcess>(x.display(), dir.path());
+    ASSERT_TRUE(game->started());
+    ASSERT_TRUE(game->waitForWindow(15000));
+  }
+
+  // Takes screenshots until shows(screenshot) holds, for at most timeoutMs; the path of that
+  // screenshot, or "" when it never showed.
+  std::string waitForScreen(const std::string& name,
+                            const std::function<bool(const std::string&)>& shows, int timeoutMs) {
+    const std::string shot = dir.file(name + ".png");
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      if (game->screenshot(shot) && shows(shot)) return shot;
+      if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return "";
+  }
+
+  // The title: its blue and magenta lettering at the top.
+  static bool Title(const std::string& shot) {
+    return CountPixels(shot, 0, 0, 800, 200, TitleColour) > 500;
+  }
+
+  XvfbServer x;
+  TempDir dir;
+  std::unique_ptr<GameProcess> game;
+};
+
+TEST_F(GameFlowEndToEnd, TitleThenSpaceForTheWaveIntroThenEscapeEndsWithExitCodeZero) {
+  ASSERT_FALSE(waitForScreen("title", Title, 10000).empty()) << "the title never showed";
+
+  // The table's file is made at start-up, beside where the game runs.
+  const std::string table = dir.file("highscore.bin");
+  ASSERT_TRUE(std::filesystem::exists(table));
+  EXPECT_EQ(std::filesystem::file_size(table), 50u);
+
+  ASSERT_TRUE(game->key("space"));
+  // "Prepare for Wave 1" in white across the middle, and the title gone.
+  const auto waveIntro = [](const std::string& shot) {
+    return CountPixels(shot, 150, 250, 500, 60, White) > 300 &&
+           CountPixels(shot, 0, 0, 800, 600, TitleColour) == 0;
+  };
+  ASSERT_FALSE(waitForScreen("wave1intro", waveIntro, 5000).empty())
+      << "Space did not lead to the wave intro";
+
+  ASSERT_TRUE(game->key("Escape"));
+  EXPECT_EQ(game->waitExit(10000), 0);
+}
+
+TEST_F(GameFlowEndToEnd, LeftAloneTheCreditsFollowTheTitle) {
+  ASSERT_FALSE(waitForScreen("title", Title, 10000).empty());
+  // The yellow headings rise from the bottom while the title's lettering is gone from the top.
+  const auto credits = [](const std::string& shot) {
+    return CountPixels(shot, 0, 0, 800, 200, TitleColour) == 0 &&
+           CountPixels(shot, 0, 200, 800, 400, CreditsColour) > 300;
+  };
+  ASSERT_FALSE(waitForScreen("credits", credits, 20000).empty())
+      << "the credits never followed the title";
+  ASSERT_TRUE(game->requestClose());
+  EXPECT_EQ(game->waitExit(10000), 0);
+}
+
+}  // namespace

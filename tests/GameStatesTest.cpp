@@ -1,0 +1,424 @@
+// The game's flow through its seams: start-up in process without a display, a virtual clock
+// advanced one 85 Hz frame per turn of the main loop, scripted keys and joysticks, and a recorded
+// end of the program.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/Globals.h"
+#include "app/Startup.h"
+#include "fsm/FSMMachine.h"
+#include "fsm/StateHighScore.h"
+#include "fsm/StateIds.h"
+#include "objects/GameField.h"
+#include "objects/HumanPlayer.h"
+#include "platform/App.h"
+#include "platform/Clock.h"
+#include "platform/Input.h"
+#include "screens/HighScore.h"
+#include "screens/HighScoreSettings.h"
+#include "screens/RC4.h"
+#include "support/RecordingSoundEngine.h"
+#include "support/ScratchFolder.h"
+
+namespace {
+
+constexpr double FRAME_MS = 1000.0 / 85.0;
+
+struct Record {
+  std::string name;
+  int value = 0;
+};
+
+// The table as the file holds it, read apart from the game's own reader. Empty unless the file
+// is complete: ten records of three name bytes, digits and a terminator, and nothing after.
+std::vector<Record> TableInFile() {
+  const std::string plain =
+      RC4(ReadWholeFile(std::string(HIGHSCORE_FILE_NAME)), HIGHSCORE_CIPHER_KEY);
+  std::vector<Record> table;
+  std::size_t p = 0;
+  for (int i = 0; i < 10; ++i) {
+    if (p + 3 > plain.size()) return {};
+    Record r{plain.substr(p, 3), 0};
+    p += 3;
+    const std::size_t end = plain.find('\0', p);
+    if (end == std::string::npos || end == p) return {};
+    r.value = std::stoi(plain.substr(p, end - p));
+    p = end + 1;
+    table.push_back(r);
+  }
+  if (p != plain.size()) return {};
+  return table;
+}
+
+void ResetInput() {
+  Input().releaseAll();
+  Input().flushKeys();
+  Input().flushJoy(-1);
+  for (int port = 0; port < MAX_JOYSTICKS; ++port) Input().setJoystick(port, false);
+}
+
+void Hit(int vk) {
+  Input().pressKey(vk);
+  Input().releaseKey(vk);
+}
+
+void PressButton(int port, int button) {
+  Input().pressJoyButton(port, button);
+  Input().releaseJoyButton(port, button);
+}
+
+void Type(const std::string& text) {
+  for (unsigned char c : text) Input().typeChar(c);
+}
+
+class GameStatesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetClock(&clock);
+    ResetInput();
+    SetEndProgramHandler([this] { ++ends; });
+    auto engine = std::make_unique<RecordingSoundEngine>();
+    sounds = engine.get();
+    StartupOptions options;
+    options.openGraphics = false;
+    options.seedFromClock = false;
+    options.seed = 7;
+    options.soundEngine = std::move(engine);
+    StartUp(std::move(options));
+  }
+
+  void TearDown() override {
+    ShutDown();
+    SetEndProgramHandler(nullptr);
+    ClearTerminate();
+    ResetInput();
+    SetClock(nullptr);
+  }
+
+  // One turn of the main loop, one frame later.
+  void frame() {
+    RunFrame();
+    clock.advance(FRAME_MS);
+  }
+
+  static int current() { return stateMachine->m_currentState->m_type; }
+  static THumanPlayer& ship() { return *gameField->human(); }
+  static TStateHighScore& highScoreState() {
+    stateMachine->TransitionState(STATE_HIGHSCORE);
+    return static_cast<TStateHighScore&>(*stateMachine->m_goalState);
+  }
+
+  // Switches to state id as the machine does, as if it had been left by state `from`, with the
+  // running score at scoreOnEntry.
+  static void goTo(int id, int from, int scoreOnEntry = 0) {
+    ASSERT_TRUE(stateMachine->TransitionState(id));
+    stateMachine->m_currentState->Quit();
+    score = scoreOnEntry;
+    stateMachine->m_currentState = stateMachine->m_goalState;
+    stateMachine->lastState = from;
+    stateMachine->m_currentState->Enter();
+  }
+
+  // Frames until the current state changes; the milliseconds from the first frame to the
+  // frame of the change, or -1 when it has not changed after limitMs.
+  int runUntilLeft(int limitMs, const std::function<void()>& eachFrame = {}) {
+    const int from = current();
+    const int start = MilliSecs();
+    while (MilliSecs() - start <= limitMs) {
+      if (eachFrame) eachFrame();
+      const int now = MilliSecs();
+      frame();
+      if (current() != from) return now - start;
+    }
+    return -1;
+  }
+
+  VirtualClock clock{100000};
+  TScratchFolder folder;
+  RecordingSoundEngine* sounds = nullptr;
+  int ends = 0;
+};
+
+TEST_F(GameStatesTest, EveryTransitionOfTheFlow) {
+  struct Row {
+    const char* when;
+    int from;
+    int lastState;                  // the state left before `from`
+    int score;                      // the running score when `from` is entered
+    std::function<void()> arrange;  // after `from` was entered
+    int to;
+    int earliestMs, latestMs;     // when the switch happens, from the first frame
+    std::function<void()> check;  // after the switch
+  };
+  const auto keyboardGame = [] { ship()._keyboard = true; };
+  const auto joystickGame = [] {
+    ship()._keyboard = false;
+    ship()._joyPort = 1;
+    Input().setJoystick(1, true);
+  };
+  const std::vector<Row> rows = {
+      {"title: Space starts a keyboard game", STATE_INTRO, STATE_CREDITS, 0,
+       [] {
+         ship()._keyboard = false;
+         Hit(KEY_SPACE);
+       },
+       STATE_WAVE1_INTRO, 0, 0, [] { EXPECT_TRUE(ship()._keyboard); }},
+      {"title: button 0 of the second joystick starts a game on its port", STATE_INTRO,
+       STATE_CREDITS, 0,
+       [] {
+         Input().setJoystick(0, true);
+         Input().setJoystick(1, true);
+         joystickPorts = {1, 0, 1, 1};
+         PressButton(1, 0);
+       },
+       STATE_WAVE1_INTRO, 0, 0,
+       [] {
+         EXPECT_FALSE(ship()._keyboard);
+         EXPECT_EQ(ship()._joyPort, 1);
+       }},
+      {"title left alone goes to the credits", STATE_INTRO, STATE_HIGHSCORE, 0, nullptr,
+       STATE_CREDITS, 6000, 6000 + 12, nullptr},
+      {"title left alone after the credits goes to the table", STATE_INTRO, STATE_CREDITS, 0,
+       nullptr, STATE_HIGHSCORE, 6000, 6000 + 12, nullptr},
+      {"wave 1 intro left alone", STATE_WAVE1_INTRO, STATE_INTRO, 0, keyboardGame, STATE_PLAY_WAVE1,
+       5000, 5999, nullptr},
+      {"wave 1 intro skipped with Space", STATE_WAVE1_INTRO, STATE_INTRO, 0,
+       [&] {
+         keyboardGame();
+         Hit(KEY_SPACE);
+       },
+       STATE_PLAY_WAVE1, 0, 0, nullptr},
+      {"wave 1 intro skipped with button 0 of the joystick that started the game",
+       STATE_WAVE1_INTRO, STATE_INTRO, 0,
+       [&] {
+         joystickGame();
+         PressButton(1, 0);
+       },
+       STATE_PLAY_WAVE1, 0, 0, nullptr},
+      {"wave 2 intro left alone", STATE_WAVE2_INTRO, STATE_PLAY_WAVE1, 0, keyboardGame,
+       STATE_PLAY_WAVE2, 5000, 5999, nullptr},
+      {"wave 2 intro skipped with Space", STATE_WAVE2_INTRO, STATE_PLAY_WAVE1, 0,
+       [&] {
+         keyboardGame();
+         Hit(KEY_SPACE);
+       },
+       STATE_PLAY_WAVE2, 0, 0, nullptr},
+      {"wave 2 intro: Space does not skip it for a joystick player", STATE_WAVE2_INTRO,
+       STATE_PLAY_WAVE1, 0,
+       [&] {
+         joystickGame();
+         Hit(KEY_SPACE);
+       },
+       STATE_PLAY_WAVE2, 5000, 5999, nullptr},
+      {"wave 3 intro left alone", STATE_WAVE3_INTRO, STATE_PLAY_WAVE2, 0, keyboardGame,
+       STATE_PLAY_WAVE3, 5000, 5999, nullptr},
+      {"wave 3 intro skipped with the joystick", STATE_WAVE3_INTRO, STATE_PLAY_WAVE2, 0,
+       [&] {
+         joystickGame();
+         PressButton(1, 0);
+       },
+       STATE_PLAY_WAVE3, 0, 0, nullptr},
+      {"game over with a score that earns a place", STATE_GAMEOVER, STATE_PLAY_WAVE2, 120, nullptr,
+       STATE_HIGHSCORE, 3000, 3000 + 12, nullptr},
+      {"game over with a score that earns none", STATE_GAMEOVER, STATE_PLAY_WAVE2, 0, nullptr,
+       STATE_INTRO, 3000, 3000 + 12, nullptr},
+      {"high score: Escape", STATE_HIGHSCORE, STATE_INTRO, 0, [] { Hit(KEY_ESCAPE); }, STATE_INTRO,
+       0, 0, nullptr},
+      {"high score: five seconds of the table", STATE_HIGHSCORE, STATE_INTRO, 0, nullptr,
+       STATE_INTRO, 5000, 5000 + 12, nullptr},
+      {"high score: five seconds after the name is entered", STATE_HIGHSCORE, STATE_GAMEOVER, 5000,
+       [this] {
+         clock.advance(9000);  // typing takes its time; the table is not final yet
+         frame();
+         Type("OK\r");
+       },
+       STATE_INTRO, 5000, 5000 + 24, [] { EXPECT_EQ(scoreNames[0], "OK_"); }},
+      {"credits: Space", STATE_CREDITS, STATE_INTRO, 0, [] { Hit(KEY_SPACE); }, STATE_INTRO, 0, 0,
+       nullptr},
+      {"credits: the last line scrolled out", STATE_CREDITS, STATE_INTRO, 0, nullptr, STATE_INTRO,
+       1037 * 1000 / 85, 1041 * 1000 / 85, nullptr},
+  };
+
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.when);
+    ResetInput();
+    joystickPorts.clear();
+    goTo(row.from, row.lastState, row.score);
+    if (row.arrange) row.arrange();
+    const int ms = runUntilLeft(row.latestMs + 2000);
+    EXPECT_EQ(current(), row.to);
+    EXPECT_GE(ms, row.earliestMs);
+    EXPECT_LE(ms, row.latestMs);
+    if (row.check) row.check();
+    EXPECT_EQ(ends, 0);
+  }
+}
+
+TEST_F(GameStatesTest, LeftAloneTheTitleAlternatesWithTheCreditsAndTheTable) {
+  std::vector<int> visited = {current()};
+  const int start = MilliSecs();
+  while (visited.size() < 6 && MilliSecs() - start < 60000) {
+    frame();
+    if (current() != visited.back()) visited.push_back(current());
+  }
+  EXPECT_EQ(visited, (std::vector<int>{STATE_INTRO, STATE_CREDITS, STATE_INTRO, STATE_HIGHSCORE,
+                                       STATE_INTRO, STATE_CREDITS}));
+  EXPECT_EQ(ends, 0);
+}
+
+TEST_F(GameStatesTest, GameOverStaysThreeWholeSecondsWhateverIsPressed) {
+  goTo(STATE_GAMEOVER, STATE_PLAY_WAVE1, 10);  // 10 earns a place in the default table
+  const int ms = runUntilLeft(5000, [] {
+    for (int vk : {KEY_SPACE, KEY_ESCAPE, KEY_ENTER, int{'A'}}) Hit(vk);
+    PressButton(0, 0);
+  });
+  EXPECT_GE(ms, 3000);
+  EXPECT_EQ(current(), STATE_HIGHSCORE);
+  EXPECT_EQ(ends, 0);
+}
+
+TEST_F(GameStatesTest, EscapeEndsTheProgramInEveryStateButGameOverAndTheTable) {
+  struct Case {
+    int state;
+    bool ends;
+    int after;  // the state after the frame
+  };
+  const Case cases[] = {
+      {STATE_INTRO, true, STATE_INTRO},           {STATE_WAVE1_INTRO, true, STATE_WAVE1_INTRO},
+      {STATE_PLAY_WAVE1, true, STATE_PLAY_WAVE1}, {STATE_WAVE2_INTRO, true, STATE_WAVE2_INTRO},
+      {STATE_PLAY_WAVE2, true, STATE_PLAY_WAVE2}, {STATE_WAVE3_INTRO, true, STATE_WAVE3_INTRO},
+      {STATE_PLAY_WAVE3, true, STATE_PLAY_WAVE3}, {STATE_CREDITS, true, STATE_CREDITS},
+      {STATE_GAMEOVER, false, STATE_GAMEOVER},    {STATE_HIGHSCORE, false, STATE_INTRO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    ResetInput();
+    ends = 0;
+    goTo(c.state, STATE_INTRO);
+    Hit(KEY_ESCAPE);
+    frame();
+    EXPECT_EQ(ends, c.ends ? 1 : 0);
+    EXPECT_EQ(current(), c.after);
+  }
+}
+
+TEST_F(GameStatesTest, EscapeOnTheTableReturnsToATitleThatDoesNotSeeIt) {
+  goTo(STATE_HIGHSCORE, STATE_INTRO);
+  frame();
+  Hit(KEY_ESCAPE);
+  frame();
+  ASSERT_EQ(current(), STATE_INTRO);
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_EQ(current(), STATE_INTRO);
+  EXPECT_EQ(ends, 0);
+}
+
+TEST_F(GameStatesTest, ACloseRequestEndsTheProgramAtOnceInEveryState) {
+  for (int state : {STATE_INTRO, STATE_WAVE1_INTRO, STATE_PLAY_WAVE1, STATE_CREDITS, STATE_GAMEOVER,
+                    STATE_HIGHSCORE}) {
+    SCOPED_TRACE(state);
+    ClearTerminate();
+    ends = 0;
+    goTo(state, STATE_INTRO);
+    RequestTerminate();
+    frame();
+    EXPECT_EQ(ends, 1);
+  }
+}
+
+TEST_F(GameStatesTest, ANewGameStartsFromZeroAfterAGameOverWithoutAPlace) {
+  for (int i = 0; i < 10; ++i) scoreValues[i] = 5000 - 100 * i;
+  goTo(STATE_GAMEOVER, STATE_PLAY_WAVE2, 70);  // earns no place
+  ASSERT_GE(runUntilLeft(4000), 3000);
+  ASSERT_EQ(current(), STATE_INTRO);
+  Hit(KEY_SPACE);
+  frame();
+  ASSERT_EQ(current(), STATE_WAVE1_INTRO);
+  EXPECT_EQ(score, 0);
+  EXPECT_EQ(ship()._lives, 3);
+}
+
+// Leaving the table during the name entry keeps the name as typed; the next game's score then
+// gets a place of its own.
+TEST_F(GameStatesTest, EscapeDuringTheNameEntryKeepsTheNameAndTheNextScoreGetsItsOwnPlace) {
+  goTo(STATE_GAMEOVER, STATE_PLAY_WAVE3, 700);
+  ASSERT_GE(runUntilLeft(4000), 3000);
+  ASSERT_EQ(current(), STATE_HIGHSCORE);
+  Type("AB");
+  for (int i = 0; i < 5; ++i) frame();
+  Hit(KEY_ESCAPE);
+  frame();
+  ASSERT_EQ(current(), STATE_INTRO);
+  EXPECT_EQ(score, 0);
+
+  std::vector<Record> table = TableInFile();
+  ASSERT_EQ(table.size(), 10u);
+  EXPECT_EQ(table[0].name, "AB_");
+  EXPECT_EQ(table[0].value, 700);
+  EXPECT_EQ(table[1].name, "AAA");
+
+  // The next game scores 900: first place, named normally; the 700 moves down.
+  goTo(STATE_GAMEOVER, STATE_PLAY_WAVE1, 900);
+  ASSERT_GE(runUntilLeft(4000), 3000);
+  ASSERT_EQ(current(), STATE_HIGHSCORE);
+  Type("XYZ\r");
+  ASSERT_GE(runUntilLeft(7000), 5000);
+  ASSERT_EQ(current(), STATE_INTRO);
+
+  table = TableInFile();
+  ASSERT_EQ(table.size(), 10u);
+  EXPECT_EQ(table[0].name, "XYZ");
+  EXPECT_EQ(table[0].value, 900);
+  EXPECT_EQ(table[1].name, "AB_");
+  EXPECT_EQ(table[1].value, 700);
+  EXPECT_EQ(table[2].name, "AAA");
+  EXPECT_EQ(ends, 0);
+}
+
+// A close request on the table ends the program, but only once the new score is safely in the
+// file: whether the name is still being typed or the table is already on display, and whether
+// the request is seen by the state's frame or by the main loop.
+TEST_F(GameStatesTest, ACloseRequestOnTheTableLeavesACompleteFileWithTheNewScore) {
+  struct Case {
+    const char* when;
+    const char* typed;
+    const char* stored;
+    bool throughMainLoop;
+  };
+  const Case cases[] = {
+      {"during the name entry, seen by the frame", "Q", "Q__", false},
+      {"during the name entry, seen by the main loop", "QR", "QR_", true},
+      {"during the display, seen by the frame", "QRS\r", "QRS", false},
+      {"during the display, seen by the main loop", "\r", "___", true},
+  };
+  int expectedScore = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    ClearTerminate();
+    ends = 0;
+    // Each score beats every score so far: first place.
+    goTo(STATE_HIGHSCORE, STATE_GAMEOVER, ++expectedScore);
+    Type(c.typed);
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_EQ(current(), STATE_HIGHSCORE);
+
+    RequestTerminate();
+    if (c.throughMainLoop) {
+      RunMainLoop();
+    } else {
+      frame();
+      EXPECT_EQ(ends, 1);
+    }
+    const std::vector<Record> table = TableInFile();
+    ASSERT_EQ(table.size(), 10u);
+    EXPECT_EQ(table[0].name, c.stored);
+    EXPECT_EQ(table[0].value, expectedScore);
+    EXPECT_TRUE(highScoreState()._highScore._done);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The pages shown outside play, drawn with the real GL code under the offscreen driver after a
+// real start-up, and read back.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Globals.h"
+#include "app/Startup.h"
+#include "platform/Clock.h"
+#include "platform/Graphics.h"
+#include "platform/Input.h"
+#include "render/StarField.h"
+#include "screens/Credits.h"
+#include "screens/GameOverScreen.h"
+#include "screens/HighScore.h"
+#include "screens/IntroScreen.h"
+#include "screens/Joysticks.h"
+#include "screens/Wave1IntroScreen.h"
+#include "screens/Wave2IntroScreen.h"
+#include "screens/Wave3IntroScreen.h"
+#include "support/ScratchFolder.h"
+
+namespace {
+
+class InfoScreenTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder = new TScratchFolder;  // start-up writes the table's file
+    SetClock(&clock);
+    StartupOptions options;
+    options.fullScreen = false;
+    options.seedFromClock = false;
+    options.seed = 99;
+    options.soundEngine = CreateSilentSoundEngine();
+    StartUp(std::move(options));
+  }
+  static void TearDownTestSuite() {
+    ShutDown();
+    SetClock(nullptr);
+    delete folder;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(GraphicsOpen());
+    // Without stars, every lit pixel belongs to the page.
+    starList.clear();
+    joystickPorts.clear();
+    score = 0;
+    ClearScreen();
+  }
+  void TearDown() override { joystickPorts.clear(); }
+
+  // Pixels of the frame inside the rectangle (screen pixels, top-left at (x, y)) for which
+  // `test` holds.
+  static int CountPixels(int x, int y, int w, int h,
+                         const std::function<bool(int, int, int)>& test) {
+    const std::vector<std::uint8_t> p = ReadPixels(x, y, w, h);
+    int n = 0;
+    for (std::size_t i = 0; i + 3 < p.size(); i += 4) n += test(p[i], p[i + 1], p[i + 2]) ? 1 : 0;
+    return n;
+  }
+  static bool Lit(int r, int g, int b) { return r + g + b > 60; }
+  // The title's blue and magenta; stars, dust and the legend are grey, white or pink.
+  static bool TitleColour(int r, int g, int b) { return b > 100 && g < 60 && r + g + b > 100; }
+
+  static void NextFrame(TInfoScreen& screen) {
+    ClearScreen();
+    screen.Update();
+    clock.advance(1000.0 / 85.0);
+  }
+
+  static inline VirtualClock clock{50000};
+  static inline TScratchFolder* folder = nullptr;
+};
+
+TEST_F(InfoScreenTest, EveryPageLeavesTheDrawingStateAtItsDefaults) {
+  struct Page {
+    const char* name;
+    std::function<std::unique_ptr<TInfoScreen>()> make;
+  };
+  const std::vector<Page> pages = {
+      {"title", [] { return std::make_unique<TIntroScreen>(); }},
+      {"title with a joystick",
+       [] {
+         joystickPorts = {1, 0};
+         return std::make_unique<TIntroScreen>();
+       }},
+      {"wave 1 intro", [] { return std::make_unique<TWave1IntroScreen>(); }},
+      {"wave 2 intro", [] { return std::make_unique<TWave2IntroScreen>(); }},
+      {"wave 3 intro", [] { return std::make_unique<TWave3IntroScreen>(); }},
+      {"game over", [] { return std::make_unique<TGameOverScreen>(); }},
+      {"credits",
+       [] {
+         auto credits = std::make_unique<TCredits>();
+         credits->Init();
+         return credits;
+       }},
+      {"high score with a name being typed",
+       [] {
+         auto table = std::make_unique<THighScore>();
+         table->LoadFile();
+         score = 10;
+         table->Init();
+         Input().typeChar('Z');
+         return table;
+       }},
+  };
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.name);
+    std::unique_ptr<TInfoScreen> screen = page.make();
+    starField->fill(100);
+    for (int i = 0; i < 3; ++i) NextFrame(*screen);
+    EXPECT_EQ(GetBlend(), MASKBLEND);
+    EXPECT_FLOAT_EQ(GetAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ(GetLineWidth(), 1.0f);
+    EXPECT_FLOAT_EQ(GetRotation(), 0.0f);
+    float sx = 0, sy = 0;
+    GetScale(sx, sy);
+    EXPECT_FLOAT_EQ(sx, 1.0f);
+    EXPECT_FLOAT_EQ(sy, 1.0f);
+    float ox = 0, oy = 0;
+    GetOrigin(ox, oy);
+    EXPECT_FLOAT_EQ(ox, 400.0f);
+    EXPECT_FLOAT_EQ(oy, 300.0f);
+    EXPECT_GT(CountPixels(0, 0, 800, 600, Lit), 500) << "the page draws something";
+    starList.clear();
+    joystickPorts.clear();
+  }
+  score = 0;
+}
+
+// In its first frame the title starts near (-170, -200), the blue copy three times its normal
+// size, reaching far to the right. After 200 frames it has drifted to x = 180 and both copies
+// are mirrored: they reach left from there, and nothing of the title lies right of it.
+TEST_F(InfoScreenTest, TheTitleDriftsRightAndMirrors) {
+  TIntroScreen title;
+  NextFrame(title);
+  const int firstRight = CountPixels(600, 20, 200, 120, TitleColour);
+  const int firstLeftEdge = CountPixels(0, 20, 220, 120, TitleColour);
+  for (int i = 1; i < 199; ++i) NextFrame(title);
+  ClearScreen();
+  title.Update();
+  EXPECT_NEAR(title._scaleX, 180.0f, 0.01f);
+  const int laterRight = CountPixels(600, 0, 200, 160, TitleColour);
+  const int laterLeft = CountPixels(100, 0, 480, 160, TitleColour);
+
+  EXPECT_GT(firstRight, 200);
+  EXPECT_EQ(firstLeftEdge, 0);
+  EXPECT_EQ(laterRight, 0);
+  EXPECT_GT(laterLeft, 200);
+}
+
+TEST_F(InfoScreenTest, TheTitleShowsTheJoystickPictureOnlyWhenAJoystickWasFound) {
+  // The picture: 300 x 292 at a scale of 0.15 about (50, 230), right of the text.
+  auto pictureArea = [] { return CountPixels(455, 512, 18, 36, Lit); };
+  TIntroScreen title;
+  NextFrame(title);
+  const int without = pictureArea();
+  joystickPorts = {1, 0};
+  NextFrame(title);
+  const int with = pictureArea();
+  EXPECT_EQ(without, 0);
+  EXPECT_GT(with, 100);
+}
+
+TEST_F(InfoScreenTest, EnumerateJoysticksListsPresentPortsInPairs) {
+  struct Case {
+    std::vector<int> present;
+    std::vector<int> expected;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{0}, {1, 0}},
+      {{0, 1, 2}, {1, 0, 1, 1, 1, 2}},
+      {{0, 3}, {1, 0, 1, 3}},
+  };
+  for (const Case& c : cases) {
+    for (int port = 0; port < MAX_JOYSTICKS; ++port) Input().setJoystick(port, false);
+    for (int port : c.present) Input().setJoystick(port, true);
+    EXPECT_EQ(EnumerateJoysticks(), c.expected);
+  }
+  for (int port = 0; port < MAX_JOYSTICKS; ++port) Input().setJoystick(port, false);
+}
+
+}  // namespace
