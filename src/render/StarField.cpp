@@ -51,47 +51,70 @@ void TStarField::_setDir(float gx, float gy, float gz, float gscale) {
   this->gscale = gscale;
 }
 
+namespace {
+
+// The star's place on screen: far stars crowd into the middle half of the screen, near ones
+// spread out and may fall beyond its edges before their unprojected position wraps.
+float ProjectedX(const TStar& star) { return 0.5f * star.X / star.Z; }
+float ProjectedY(const TStar& star) { return 0.5f * star.Y / star.Z; }
+
+// The core, drawn opaque in the grey of its depth; the drawing origin is the screen centre.
+void DrawCore(const TStar& star) {
+  const float z = star.Z;
+  SetAlpha(1.5f - z);
+  const int grey = GreyOfDepth(z);
+  SetColor(grey, grey, grey);
+  SetBlend(MASKBLEND);
+  DrawOval(ProjectedX(star), ProjectedY(star), 2 / z, 2 / z);
+}
+
+// The glow is twice the core's size, centred on it, at a new random strength every frame: that
+// is what makes the stars twinkle.
+void DrawGlow(const TStar& star) {
+  const float z = star.Z;
+  const int grey = GreyOfDepth(z);
+  SetColor(grey, grey, grey);
+  SetBlend(LIGHTBLEND);
+  SetAlpha(static_cast<float>(Rnd(0.1, 0.3)));
+  DrawOval(ProjectedX(star) - 1 / z, ProjectedY(star) - 1 / z, 4 / z, 4 / z);
+}
+
+}  // namespace
+
 void TStarField::draw() {
-  for (TStar& star : starList) _Draw(star);
+  float originX = 0, originY = 0;
+  GetOrigin(originX, originY);
+  SetOrigin(HALF_W, HALF_H);
+  // Every core first, then every glow: two batches of drawing instead of two per star. The
+  // glows add light, so the order shows only where a glow overlaps a later star's core.
+  for (TStar& star : starList) {
+    _move(star);
+    DrawCore(star);
+  }
+  for (const TStar& star : starList) DrawGlow(star);
+  SetBlend(MASKBLEND);
+  SetAlpha(1);
+  SetOrigin(originX, originY);
 }
 
 void TStarField::_Draw(TStar& star) {
   float originX = 0, originY = 0;
   GetOrigin(originX, originY);
-
-  float x = star.X + gx;
-  float y = star.Y + gy;
-  // A star that comes too near goes back to the far end, and one that recedes too far comes
-  // back near, so a field flying toward or away from the viewer never runs empty.
-  const float z = Wrap(star.Z + gz, NEAREST, FARTHEST, FARTHEST, NEAREST);
-  x = Wrap(x, -HALF_W, HALF_W, HALF_W, -HALF_W);
-  y = Wrap(y, -HALF_H, HALF_H, HALF_H, -HALF_H);
-
-  // Simple perspective: far stars crowd into the middle half of the screen, near ones spread
-  // out and may fall beyond its edges before their unprojected position wraps.
-  const float px = 0.5f * x / z;
-  const float py = 0.5f * y / z;
-
-  SetAlpha(1.5f - z);
   SetOrigin(HALF_W, HALF_H);
-  const int grey = GreyOfDepth(z);
-  SetColor(grey, grey, grey);
-
-  SetBlend(MASKBLEND);
-  DrawOval(px, py, 2 / z, 2 / z);
-  // The glow is twice the core's size, centred on it, at a new random strength every frame:
-  // that is what makes the stars twinkle.
-  SetBlend(LIGHTBLEND);
-  SetAlpha(static_cast<float>(Rnd(0.1, 0.3)));
-  DrawOval(px - 1 / z, py - 1 / z, 4 / z, 4 / z);
-
-  star.X = x;
-  star.Y = y;
-  star.Z = z;
-
+  _move(star);
+  DrawCore(star);
+  DrawGlow(star);
   SetBlend(MASKBLEND);
   SetAlpha(1);
   SetOrigin(originX, originY);
+}
+
+void TStarField::_move(TStar& star) {
+  // A star that comes too near goes back to the far end, and one that recedes too far comes
+  // back near, so a field flying toward or away from the viewer never runs empty.
+  star.Z = Wrap(star.Z + gz, NEAREST, FARTHEST, FARTHEST, NEAREST);
+  star.X = Wrap(star.X + gx, -HALF_W, HALF_W, HALF_W, -HALF_W);
+  star.Y = Wrap(star.Y + gy, -HALF_H, HALF_H, HALF_H, -HALF_H);
 }
 
 void TStarField::_rotate() {

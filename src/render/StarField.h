@@ -28,11 +28,14 @@ class TStarField {
   void fill(int n);
   /// Sets the drift that the following draw calls apply.
   void _setDir(float gx, float gy, float gz, float gscale);
-  /// Moves, wraps and draws every star of `starList`, in list order.
+  /// Moves, wraps and draws every star of `starList`, in list order: all the cores, then all the
+  /// glows. Leaves the drawing state as _Draw does.
   void draw();
   /// Moves, wraps, projects and draws one star, and stores its new position. Leaves blend
   /// MASKBLEND, alpha 1 and the drawing origin as it found it; the colour stays the star's.
   void _Draw(TStar& star);
+  /// Moves one star by the drift and wraps it, without drawing it.
+  void _move(TStar& star);
   /// Advances the rotation cycle by one call; while a rotation phase runs, turns every star by
   /// _angle degrees about the screen centre.
   void _rotate();
