@@ -192,9 +192,9 @@ Raster PaintJoystick() {
       Vec2 d = (p - Vec2{142, 68}) * (1 / 52.0f);
       float z = std::sqrt(std::max(0.0f, 1 - Dot(d, d)));
       float diffuse = std::max(0.0f, -0.5f * d.x - 0.6f * d.y + 0.62f * z);
-      float spec = std::pow(std::max(0.0f, 2 * diffuse * z - 0.62f), 30.0f);
+      float specular = std::pow(std::max(0.0f, 2 * diffuse * z - 0.62f), 30.0f);
       Rgba c = Scale(Rgb255(220, 30, 36), 0.3f + 0.85f * diffuse);
-      c = {Clamp01(c.r + spec), Clamp01(c.g + spec), Clamp01(c.b + spec), 1};
+      c = {Clamp01(c.r + specular), Clamp01(c.g + specular), Clamp01(c.b + specular), 1};
       return edge(c, ball, 2.5f);
     }
     float shaft = shaftSd(p);

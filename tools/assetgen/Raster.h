@@ -81,10 +81,10 @@ Rgba Bevelled(Rgba base, const F& sd, Vec2 p, float bevel, float gloss = 0.35f) 
   float diffuse = std::max(0.0f, nx * lx + ny * ly + nz * lz);
   // Reflection of the light about the normal, seen from straight above.
   float rz = 2 * diffuse * nz - lz;
-  float spec = gloss * std::pow(std::max(0.0f, rz), 12.0f);
+  float specular = gloss * std::pow(std::max(0.0f, rz), 12.0f);
   float light = 0.35f + 0.85f * diffuse;
-  return {Clamp01(base.r * light + spec), Clamp01(base.g * light + spec),
-          Clamp01(base.b * light + spec), base.a};
+  return {Clamp01(base.r * light + specular), Clamp01(base.g * light + specular),
+          Clamp01(base.b * light + specular), base.a};
 }
 
 /// Coverage of a distance function at a sample point: 1 inside, 0 outside (the painter's
