@@ -31,7 +31,7 @@ TEST(StartupEndToEnd, WindowOpensAndACloseRequestEndsItWithExitCodeZero) {
   ASSERT_TRUE(game.screenshot(shot));
   ASSERT_TRUE(game.requestClose());
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(game.waitExit(5000), 0);
+  EXPECT_EQ(game.waitExit(CLOSE_LIMIT_MS + 2000), 0);
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - start)
                 .count();
