@@ -16,6 +16,9 @@ namespace {
 bool TitleColour(int r, int g, int b) { return b > 120 && g < 60 && r + g + b > 150; }
 // The credits' headings: a pale yellow (the title's weapon pickup has some too).
 bool CreditsColour(int r, int g, int b) { return r > 120 && g > 120 && b < r - 60; }
+// The head-up display's red lettering and the green of the shield bar.
+bool HudRed(int r, int g, int b) { return r > 150 && g < 80 && b < 80; }
+bool ShieldGreen(int r, int g, int b) { return g > 150 && r < 100 && b < 100; }
 // Near-white lettering (stars are small points).
 bool White(int r, int g, int b) { return r > 180 && g > 180 && b > 180; }
 
@@ -52,7 +55,7 @@ class GameFlowEndToEnd : public ::testing::Test {
   std::unique_ptr<GameProcess> game;
 };
 
-TEST_F(GameFlowEndToEnd, TitleThenSpaceForTheWaveIntroThenEscapeEndsWithExitCodeZero) {
+TEST_F(GameFlowEndToEnd, SpaceStartsTheWaveIntroThenTheWaveAndEscapeEndsWithExitCodeZero) {
   ASSERT_FALSE(waitForScreen("title", Title, 10000).empty()) << "the title never showed";
 
   // The table's file is made at start-up, beside where the game runs.
@@ -68,6 +71,16 @@ TEST_F(GameFlowEndToEnd, TitleThenSpaceForTheWaveIntroThenEscapeEndsWithExitCode
   };
   ASSERT_FALSE(waitForScreen("wave1intro", waveIntro, 5000).empty())
       << "Space did not lead to the wave intro";
+
+  ASSERT_TRUE(game->key("space"));
+  // The head-up display across the top: "ONE UP", "Shields" and the clock in red, the shield
+  // bar's green below them.
+  const auto wave = [](const std::string& shot) {
+    return CountPixels(shot, 0, 20, 800, 45, HudRed) > 300 &&
+           CountPixels(shot, 200, 50, 150, 30, ShieldGreen) > 100;
+  };
+  ASSERT_FALSE(waitForScreen("wave1", wave, 3000).empty())
+      << "Space on the intro did not start the wave";
 
   ASSERT_TRUE(game->key("Escape"));
   EXPECT_EQ(game->waitExit(10000), 0);

@@ -3,6 +3,8 @@
 // end of the program.
 #include <gtest/gtest.h>
 
+#include <box2d/b2_world.h>
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -15,9 +17,11 @@
 #include "fsm/StateIds.h"
 #include "objects/GameField.h"
 #include "objects/HumanPlayer.h"
+#include "physics/World.h"
 #include "platform/App.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
+#include "render/ParticleList.h"
 #include "screens/HighScore.h"
 #include "screens/HighScoreSettings.h"
 #include "screens/RC4.h"
@@ -112,8 +116,8 @@ class GameStatesTest : public ::testing::Test {
     return static_cast<TStateHighScore&>(*stateMachine->m_goalState);
   }
 
-  // Switches to state id as the machine does, as if it had been left by state `from`, with the
-  // running score at scoreOnEntry.
+  // Switches to state id as the machine does in the frame of a switch (Quit, Enter, Update), as
+  // if it had been left by state `from`, with the running score at scoreOnEntry.
   static void goTo(int id, int from, int scoreOnEntry = 0) {
     ASSERT_TRUE(stateMachine->TransitionState(id));
     stateMachine->m_currentState->Quit();
@@ -121,6 +125,7 @@ class GameStatesTest : public ::testing::Test {
     stateMachine->m_currentState = stateMachine->m_goalState;
     stateMachine->lastState = from;
     stateMachine->m_currentState->Enter();
+    stateMachine->m_currentState->Update(0);
   }
 
   // Frames until the current state changes; the milliseconds from the first frame to the
@@ -151,7 +156,7 @@ TEST_F(GameStatesTest, EveryTransitionOfTheFlow) {
     int score;                      // the running score when `from` is entered
     std::function<void()> arrange;  // after `from` was entered
     int to;
-    int earliestMs, latestMs;     // when the switch happens, from the first frame
+    int earliestMs, latestMs;     // when the switch happens, from the first frame; -1: never
     std::function<void()> check;  // after the switch
   };
   const auto keyboardGame = [] { ship()._keyboard = true; };
@@ -160,6 +165,9 @@ TEST_F(GameStatesTest, EveryTransitionOfTheFlow) {
     ship()._joyPort = 1;
     Input().setJoystick(1, true);
   };
+  // The wave's clock jumps to one second before its end.
+  const auto almostFiftySeconds = [this] { clock.advance(49000); };
+  const auto lastLifeLost = [] { ship()._lives = 0; };
   const std::vector<Row> rows = {
       {"title: Space starts a keyboard game", STATE_INTRO, STATE_CREDITS, 0,
        [] {
@@ -237,6 +245,25 @@ TEST_F(GameStatesTest, EveryTransitionOfTheFlow) {
          Type("OK\r");
        },
        STATE_INTRO, 5000, 5000 + 24, [] { EXPECT_EQ(scoreNames[0], "OK_"); }},
+      {"wave 1 won on its clock", STATE_PLAY_WAVE1, STATE_WAVE1_INTRO, 0, almostFiftySeconds,
+       STATE_WAVE2_INTRO, 1000, 1000 + 24, nullptr},
+      {"wave 1: the last life lost", STATE_PLAY_WAVE1, STATE_WAVE1_INTRO, 0, lastLifeLost,
+       STATE_GAMEOVER, 0, 0, nullptr},
+      {"wave 2 won by its hundredth kill", STATE_PLAY_WAVE2, STATE_WAVE2_INTRO, 0,
+       [] { ship()._kills = 100; }, STATE_WAVE3_INTRO, 0, 0, nullptr},
+      {"wave 2 goes on beyond its clock while kills are missing", STATE_PLAY_WAVE2,
+       STATE_WAVE2_INTRO, 0,
+       [&] {
+         almostFiftySeconds();
+         ship()._kills = 99;
+       },
+       STATE_PLAY_WAVE2, -1, -1, nullptr},
+      {"wave 2: the last life lost", STATE_PLAY_WAVE2, STATE_WAVE2_INTRO, 0, lastLifeLost,
+       STATE_GAMEOVER, 0, 0, nullptr},
+      {"wave 3 won on its clock", STATE_PLAY_WAVE3, STATE_WAVE3_INTRO, 0, almostFiftySeconds,
+       STATE_HIGHSCORE, 1000, 1000 + 24, nullptr},
+      {"wave 3: the last life lost", STATE_PLAY_WAVE3, STATE_WAVE3_INTRO, 0, lastLifeLost,
+       STATE_GAMEOVER, 0, 0, nullptr},
       {"credits: Space", STATE_CREDITS, STATE_INTRO, 0, [] { Hit(KEY_SPACE); }, STATE_INTRO, 0, 0,
        nullptr},
       {"credits: the last line scrolled out", STATE_CREDITS, STATE_INTRO, 0, nullptr, STATE_INTRO,
@@ -247,6 +274,7 @@ TEST_F(GameStatesTest, EveryTransitionOfTheFlow) {
     SCOPED_TRACE(row.when);
     ResetInput();
     joystickPorts.clear();
+    ship()._resetPlayer();
     goTo(row.from, row.lastState, row.score);
     if (row.arrange) row.arrange();
     const int ms = runUntilLeft(row.latestMs + 2000);
@@ -419,6 +447,103 @@ TEST_F(GameStatesTest, ACloseRequestOnTheTableLeavesACompleteFileWithTheNewScore
     EXPECT_EQ(table[0].value, expectedScore);
     EXPECT_TRUE(highScoreState()._highScore._done);
   }
+}
+
+TEST_F(GameStatesTest, LeavingWave3BoosWhetherWonOrLostAndMakesTheShipNew) {
+  struct Case {
+    const char* how;
+    std::function<void()> end;
+    int to;
+  };
+  const Case cases[] = {
+      {"won", [this] { clock.advance(49000); }, STATE_HIGHSCORE},
+      {"lost", [] { ship()._lives = 0; }, STATE_GAMEOVER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    goTo(STATE_PLAY_WAVE3, STATE_WAVE3_INTRO);
+    ship()._lives = 2;
+    sounds->plays.clear();
+    c.end();
+    ASSERT_GE(runUntilLeft(2000), 0);
+    EXPECT_EQ(current(), c.to);
+    const auto boos = sounds->playsOf("Sounds\\Boo1.mp3");
+    ASSERT_EQ(boos.size(), 1u);
+    EXPECT_FALSE(boos[0].track);
+    EXPECT_FALSE(boos[0].looped);
+    EXPECT_EQ(ship()._lives, 3);
+  }
+  for (int wave : {STATE_PLAY_WAVE1, STATE_PLAY_WAVE2}) {
+    SCOPED_TRACE(wave);
+    goTo(wave, wave - 1);
+    sounds->plays.clear();
+    ship()._lives = 0;
+    frame();
+    EXPECT_EQ(sounds->countOf("Sounds\\Boo1.mp3"), 0);
+  }
+}
+
+// A whole game through the flow: every wave starts in a fresh physics world with the ship in the
+// centre, a full shield and no kills, keeping its lives; leaving a wave leaves no physics world,
+// bodies or particles behind; after wave 3 the ship is new again.
+TEST_F(GameStatesTest, EveryWaveStartsInAFreshWorldAndLeavesNothingBehind) {
+  struct Wave {
+    int play;
+    std::function<void()> win;
+    int after;
+  };
+  const Wave waves[] = {
+      {STATE_PLAY_WAVE1, [this] { clock.advance(50000); }, STATE_WAVE2_INTRO},
+      {STATE_PLAY_WAVE2, [] { ship()._kills = 100; }, STATE_WAVE3_INTRO},
+      {STATE_PLAY_WAVE3, [this] { clock.advance(50000); }, STATE_HIGHSCORE},
+  };
+  Hit(KEY_SPACE);
+  frame();
+  ASSERT_EQ(current(), STATE_WAVE1_INTRO);
+  int lives = 3;
+  for (const Wave& wave : waves) {
+    SCOPED_TRACE(wave.play);
+    Hit(KEY_SPACE);
+    frame();
+    ASSERT_EQ(current(), wave.play);
+    ASSERT_NE(physicsWorld, nullptr);
+    EXPECT_NE(shipBody, nullptr);
+    EXPECT_EQ(ship()._lives, lives);
+    EXPECT_EQ(ship()._kills, 0);
+    EXPECT_EQ(ship().Shield.percentage, 100);
+    const b2World* fresh = physicsWorld.get();
+
+    // Fly and fire for two seconds: comets, shots and the engine trail fill the world. The
+    // shield is kept up, so that no comet takes a life meanwhile.
+    Input().pressKey(KEY_UP);
+    for (int i = 0; i < 170; ++i) {
+      if (i % 20 == 0) Hit(KEY_SPACE);
+      ship().Shield.percentage = 100;
+      frame();
+    }
+    Input().releaseKey(KEY_UP);
+    ASSERT_EQ(current(), wave.play);
+    ASSERT_EQ(ship()._lives, lives);
+    EXPECT_EQ(physicsWorld.get(), fresh);
+    EXPECT_GT(physicsWorld->GetBodyCount(), 5);
+    EXPECT_GT(particleList.count(), 0);
+
+    // A life lost in every wave but the last carries over; kills and shield do not.
+    if (wave.play != STATE_PLAY_WAVE3) lives = --ship()._lives;
+    ship()._kills = 40;
+    ship().Shield.percentage = 10;
+    wave.win();
+    ASSERT_GE(runUntilLeft(1000), 0);
+    ASSERT_EQ(current(), wave.after);
+    EXPECT_EQ(physicsWorld, nullptr);
+    EXPECT_EQ(shipBody, nullptr);
+    EXPECT_TRUE(world->ObjectList.empty());
+    EXPECT_TRUE(world->bodyList.empty());
+    EXPECT_TRUE(particleList.empty());
+  }
+  EXPECT_EQ(ship()._lives, 3);
+  EXPECT_EQ(ship()._kills, 0);
+  EXPECT_EQ(ends, 0);
 }
 
 }  // namespace
