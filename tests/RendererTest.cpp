@@ -6,6 +6,8 @@
 #include <box2d/b2_world.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -21,6 +23,22 @@
 #include "render/Renderer.h"
 #include "render/VectorText.h"
 #include "support/StartedGame.h"
+#include "waves/WavePlay2.h"
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Counts the allocations of this thread while asked to; the sanitizer build keeps its own.
+namespace {
+thread_local bool countAllocations = false;
+thread_local long allocations = 0;
+}  // namespace
+void* operator new(std::size_t size) {
+  if (countAllocations) ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -288,6 +306,42 @@ TEST_F(RendererTest, RocksAreDrawnWithTheirOwnTextureTurnedWithTheBodyAndSplinte
     EXPECT_TRUE(drawn == Grab(around));
     DestroyTaggedBody(rock);
   }
+}
+
+TEST_F(RendererTest, AFrameOfAWaveInPlayAllocatesNothingOnceItsBuffersHaveGrown) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "allocations are counted in the plain build";
+#else
+  // The busiest wave: gravity follows the ship every frame. Its comets, a shot, both pickups,
+  // a thrusting ship with the triple shot, an explosion's sparks and dust all around.
+  TWavePlay2 wave;
+  wave._startTime = MilliSecs();
+  wave.Update();
+  placeShip(-20, 15, 45);
+  ship().FWDaction = 1;
+  ship()._weapon = 1;
+  for (const char* kind : {"bullet", "powerUp", "weaponUp"}) addRock(kind, 20, -10, -3, 2);
+  // The particle store grows to its steady size; its slots stay when particles end.
+  for (int i = 0; i < 3000; ++i) particleList.add();
+  particleList.clear();
+  EmitParticles(100, 100, imgSpark, 100, 200, 0, false, 0, 255, 200, 0, 10, 10, 10);
+
+  const auto frame = [&] {
+    clock.advance(101);  // every throttle lets its effect through
+    wave.Update();
+    ClearScreen();
+    renderer->drawField(wave._countDown, wave._displayTime, wave._hits);
+    FlipScreen();
+  };
+  // Past the dust's life of 30 frames the number of particles, and so of vertices, is steady.
+  for (int i = 0; i < 40; ++i) frame();
+  allocations = 0;
+  countAllocations = true;
+  frame();
+  countAllocations = false;
+  EXPECT_EQ(allocations, 0);
+  EXPECT_GT(ParticleCount(), 100);
+#endif
 }
 
 // The HUD's lettering, compared with the same text drawn alone in red at the given place.
