@@ -7,7 +7,9 @@ VirtualClock RenderTest::clock;
 
 void RenderTest::SetUpTestSuite() {
   SetClock(&clock);
-  if (!GraphicsOpen()) ASSERT_TRUE(OpenGraphics(800, 600, 0, 85, 0));
+  if (!GraphicsOpen()) {
+    ASSERT_TRUE(OpenGraphics(800, 600, 0, 85, 0));
+  }
 }
 
 void RenderTest::TearDownTestSuite() {
