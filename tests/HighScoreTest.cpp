@@ -5,8 +5,10 @@
 
 #include <array>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 
@@ -18,6 +20,7 @@
 #include "screens/HighScore.h"
 #include "screens/HighScoreSettings.h"
 #include "screens/RC4.h"
+#include "support/FullDisk.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -345,6 +348,65 @@ TEST_F(HighScoreTest, FailedSavesLeaveTheOldFileAsItWas) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadWholeFile(FILE_NAME), before);
   }
+}
+
+// Runs check() in a child process whose folder is on a full disk holding only `files`. Returns
+// check()'s result, or -1 when no full disk can be had here.
+int RunOnAFullDisk(const std::string& folder, const std::map<std::string, std::string>& files,
+                   const std::function<int()>& check) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!MountFullDisk(folder, files)) {
+      // Without the rights to mount, the writes of a save fail as they would on a full disk.
+      std::filesystem::remove(FILE_NAME);
+      for (const auto& [name, bytes] : files) WriteWholeFile(name, bytes);
+      if (!FailWritesAsOnAFullDisk(std::string(HIGHSCORE_TEMP_FILE_NAME))) _exit(255);
+      std::fprintf(stderr, "no disk can be mounted here: writes fail through /dev/full\n");
+    }
+    _exit(check());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
+  return WEXITSTATUS(status);
+}
+
+// On a full disk a save fails without harm: the old file stays whole, nothing is left behind, and
+// the failure is reported. A missing file cannot be created there, and start-up then shows the
+// default table.
+TEST_F(HighScoreTest, AFullDiskKeepsTheOldFileAndReportsTheFailedSave) {
+  FillTable();
+  ASSERT_TRUE(THighScore().saveFile());
+  const std::string before = ReadWholeFile(FILE_NAME);
+  const Names names = scoreNames;
+  const Values values = scoreValues;
+
+  const int saved = RunOnAFullDisk(folder.path(), {{FILE_NAME, before}}, [&] {
+    THighScore hs;
+    scoreNames[0] = "NEW";
+    scoreValues[0] = 5000;
+    if (hs.saveFile()) return 1;
+    if (ReadWholeFile(FILE_NAME) != before) return 3;
+    if (std::filesystem::exists(std::string(HIGHSCORE_TEMP_FILE_NAME)) &&
+        !std::filesystem::is_symlink(std::string(HIGHSCORE_TEMP_FILE_NAME))) {
+      return 4;
+    }
+    // The game plays on with the table from the file.
+    if (!hs.LoadFile() || scoreNames != names || scoreValues != values) return 5;
+    return 0;
+  });
+  if (saved == -1) GTEST_SKIP() << "no full disk can be had here";
+  EXPECT_EQ(saved, 0);
+
+  const int created = RunOnAFullDisk(folder.path(), {}, [] {
+    scoreNames.fill("");
+    scoreValues.fill(0);
+    if (THighScore().LoadFile()) return 1;
+    if (scoreNames[0] != "AAA" || scoreValues[0] != 0) return 2;
+    if (std::filesystem::exists(FILE_NAME)) return 3;  // no empty or partial file
+    return 0;
+  });
+  EXPECT_EQ(created, 0);
 }
 
 TEST_F(HighScoreTest, AMissingFileThatCannotBeCreatedLeavesTheTableAsItWas) {
