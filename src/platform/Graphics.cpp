@@ -118,6 +118,7 @@ struct GraphicsState {
   bool videoReady = false;
   bool open = false;
   bool fullScreen = false;
+  bool fullScreenRefused = false;  ///< tests: full screen fails as on a display that refuses it
   int width = 800;
   int height = 600;
   int hz = 85;
@@ -439,6 +440,10 @@ bool CreateGLObjects() {
 // ---- the window ----------------------------------------------------------------------------
 
 SDL_Window* CreateWindow(bool fullScreen) {
+  if (fullScreen && g.fullScreenRefused) {
+    SDL_SetError("the display refuses full screen");
+    return nullptr;
+  }
   Uint32 flags = SDL_WINDOW_OPENGL | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   return SDL_CreateWindow("STARWRACK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, g.width,
                           g.height, flags);
@@ -699,12 +704,18 @@ void ToggleFullScreen() {
     SDL_SetWindowSize(g.window, g.width, g.height);
     SDL_SetWindowPosition(g.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     g.fullScreen = false;
+  } else if (g.fullScreenRefused) {
+    std::fprintf(stderr, "ToggleFullScreen: no full screen: the display refuses it\n");
   } else if (SDL_SetWindowFullscreen(g.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
     g.fullScreen = true;
   } else {
     std::fprintf(stderr, "ToggleFullScreen: no full screen: %s\n", SDL_GetError());
   }
 }
+
+bool GraphicsFullScreen() { return g.open && g.fullScreen; }
+
+void RefuseFullScreen(bool refuse) { g.fullScreenRefused = refuse; }
 
 int GraphicsWidth() { return g.width; }
 int GraphicsHeight() { return g.height; }

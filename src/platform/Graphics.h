@@ -25,6 +25,12 @@ void CloseGraphics();
 bool GraphicsOpen();
 /// Switches between full screen and a window (Alt+Enter).
 void ToggleFullScreen();
+/// True while the open display shows full screen (false for a window, or when closed).
+bool GraphicsFullScreen();
+/// For tests of the fall-back to a window: while refused, every request for full screen fails
+/// where the system would report it (opening the display, Alt+Enter), as on a display that
+/// cannot show it.
+void RefuseFullScreen(bool refuse);
 int GraphicsWidth();
 int GraphicsHeight();
 
