@@ -80,6 +80,7 @@ class StartupFaultsTest : public ::testing::Test {
     Input().releaseKey(KEY_SPACE);
     Frames(85);
     ASSERT_EQ(CurrentState(), STATE_PLAY_WAVE1);
+    EXPECT_TRUE(FrameShowsSomething()) << "the wave is not drawn";
   }
 
   // Something of the game is on the frame: it is not all black.
