@@ -1,0 +1,453 @@
+// starwrack-bench: the game's own numbers on an autopilot game of all three waves, played with a
+// virtual clock and a fixed seed, once drawing through GL under the offscreen driver and once
+// with the drawing dropped at the backend. Prints one table and writes it as JSON.
+//
+//   starwrack-bench [--json FILE] [--seed N] [--max-frames N] [--launches N]
+//
+// The game's work per frame is the wall time of one turn of the main loop on the main thread.
+// The physics floor steps a copy of the game's world, made every frame of play, alone: the
+// engine's share that no game around it can avoid. Allocations are counted on the main thread
+// through a replaced operator new. The first frame is timed from the moment this program starts
+// a fresh copy of itself that runs the game's own start-up until its first frame is presented.
+#include <box2d/b2_body.h>
+#include <box2d/b2_world.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AllocationCounter.h"
+#include "WorldCopy.h"
+#include "app/Autopilot.h"
+#include "app/GameRun.h"
+#include "app/Globals.h"
+#include "app/Startup.h"
+#include "fsm/StateIds.h"
+#include "physics/Settings.h"
+#include "physics/UserData.h"
+#include "platform/Graphics.h"
+#include "render/ParticleList.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// The first frames of a wave: its world is made and its first ten comets are cut out.
+constexpr int WAVE_START_FRAMES = 3;
+// Play counts as steady once a wave has run a second.
+constexpr int STEADY_AFTER_FRAMES = 85;
+
+// The targets this game keeps.
+constexpr double TARGET_FLOOR_RATIO = 1.5;
+constexpr double TARGET_P99_MS = 1.0;
+constexpr double TARGET_WORST_MS = 4.0;
+constexpr int TARGET_DRAW_CALLS = 40;
+constexpr double TARGET_FIRST_FRAME_MS = 300;
+constexpr double TARGET_RSS_MB = 100;
+
+struct Options {
+  std::string json = "starwrack-bench.json";
+  int seed = 1;
+  int maxFrames = 85 * 60 * 12;  // twelve minutes of play at most
+  int launches = 5;
+};
+
+struct Frame {
+  double ms = 0;
+  int state = 0;
+  int inState = 0;  // frames since the state became current
+  long allocations = 0;
+  int drawCalls = 0;
+  int vertices = 0;
+  int particles = 0;
+  int comets = 0;
+  double stepMs = -1;   // the game's own physics step, as the engine timed it
+  double floorMs = -1;  // a copy of the world stepped alone
+};
+
+struct Run {
+  std::vector<Frame> frames;
+  GameRunTotals totals;
+  bool wave3Played = false;
+  double wallSeconds = 0;
+};
+
+bool IsPlay(int state) {
+  return state == STATE_PLAY_WAVE1 || state == STATE_PLAY_WAVE2 || state == STATE_PLAY_WAVE3;
+}
+
+double Ms(SteadyClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+int CountComets() {
+  int n = 0;
+  if (!physicsWorld) return 0;
+  for (const b2Body* b = physicsWorld->GetBodyList(); b; b = b->GetNext()) {
+    if (KindOf(b) == "comet") ++n;
+  }
+  return n;
+}
+
+// The world as it is now, copied and stepped alone: two steps to make the contacts and warm
+// them up as the game's world has them, then the timed one.
+double PhysicsFloorMs() {
+  std::unique_ptr<b2World> copy = CopyWorld(*physicsWorld);
+  const float dt = 1.0f / settings->hz;
+  for (int i = 0; i < 2; ++i) copy->Step(dt, settings->velocityIterations, settings->positionIterations);
+  const auto start = SteadyClock::now();
+  copy->Step(dt, settings->velocityIterations, settings->positionIterations);
+  return Ms(SteadyClock::now() - start);
+}
+
+// Plays from start-up until the third wave has been played to its end (or the frame limit).
+Run PlayGame(const Options& options, GraphicsBackend backend, bool measureFloor) {
+  Run run;
+  GameRunOptions runOptions;
+  runOptions.seed = options.seed;
+  runOptions.backend = backend;
+  TGameRun game(std::move(runOptions));
+  TAutopilot pilot;
+  game.setInput(&pilot);
+  run.frames.reserve(static_cast<std::size_t>(options.maxFrames));
+
+  const auto wallStart = SteadyClock::now();
+  int state = game.state();
+  int inState = 0;
+  while (!game.ended() && game.frame() < options.maxFrames) {
+    game.feedInput();
+    const long allocationsBefore = AllocationsOnThisThread();
+    const auto start = SteadyClock::now();
+    game.playFrame();
+    const auto end = SteadyClock::now();
+    const long allocations = AllocationsOnThisThread() - allocationsBefore;
+    game.account();
+
+    Frame f;
+    f.ms = Ms(end - start);
+    f.allocations = allocations;
+    const int now = game.state();
+    if (now != state) {
+      // The frame of a switch already belongs to the new state: its Enter and Update ran.
+      if (state == STATE_PLAY_WAVE3) run.wave3Played = true;
+      state = now;
+      inState = 0;
+    }
+    f.state = state;
+    f.inState = inState++;
+    const GraphicsStats stats = LastFrameStats();
+    f.drawCalls = stats.drawCalls;
+    f.vertices = stats.vertices;
+    f.particles = particleList.count();
+    if (IsPlay(state) && physicsWorld) {
+      f.comets = CountComets();
+      f.stepMs = physicsWorld->GetProfile().step;
+      if (measureFloor) f.floorMs = PhysicsFloorMs();
+    }
+    run.frames.push_back(f);
+    if (run.wave3Played) break;
+  }
+  run.totals = game.totals();
+  run.wallSeconds = std::chrono::duration<double>(SteadyClock::now() - wallStart).count();
+  return run;
+}
+
+struct Stats {
+  int count = 0;
+  double median = 0, p99 = 0, worst = 0, mean = 0;
+};
+
+Stats Summarise(std::vector<double> v) {
+  Stats s;
+  if (v.empty()) return s;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  s.count = static_cast<int>(n);
+  s.median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  s.p99 = v[static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(n))) - 1];
+  s.worst = v.back();
+  double sum = 0;
+  for (double x : v) sum += x;
+  s.mean = sum / static_cast<double>(n);
+  return s;
+}
+
+template <class Pick, class Keep>
+Stats Over(const Run& run, Pick pick, Keep keep) {
+  std::vector<double> v;
+  for (const Frame& f : run.frames) {
+    if (keep(f)) v.push_back(pick(f));
+  }
+  return Summarise(std::move(v));
+}
+
+bool Steady(const Frame& f) { return IsPlay(f.state) && f.inState >= STEADY_AFTER_FRAMES; }
+bool WaveStart(const Frame& f) { return IsPlay(f.state) && f.inState < WAVE_START_FRAMES; }
+bool Any(const Frame&) { return true; }
+
+// The worst frame of the run and the state it was in.
+const Frame& Worst(const Run& run) {
+  return *std::max_element(run.frames.begin(), run.frames.end(),
+                           [](const Frame& a, const Frame& b) { return a.ms < b.ms; });
+}
+
+struct Allocations {
+  long frames = 0, framesAllocating = 0, total = 0, most = 0;
+};
+
+Allocations CountAllocations(const Run& run) {
+  Allocations a;
+  for (const Frame& f : run.frames) {
+    if (!Steady(f)) continue;
+    ++a.frames;
+    if (f.allocations > 0) ++a.framesAllocating;
+    a.total += f.allocations;
+    a.most = std::max(a.most, f.allocations);
+  }
+  return a;
+}
+
+double PeakRssMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+double MonotonicMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The child's side of a launch: the game's own start-up and first frame, then the time.
+int FirstFrameChild() {
+  StartUp(StartupOptions{});
+  RunFrame();
+  // The frame is presented once the driver has done its work; a one-pixel read waits for it.
+  ReadPixels(0, 0, 1, 1);
+  std::printf("%.3f\n", MonotonicMs());
+  std::fflush(stdout);
+  ShutDown();
+  return 0;
+}
+
+// Starts this program afresh as the game and returns the milliseconds from the start of the
+// process to its first presented frame; negative when the launch failed.
+double TimeFirstFrame(const char* self) {
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  const double start = MonotonicMs();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    // The game reads "highscore.bin" where it runs; a launch must not touch one here.
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    execl(self, self, "--first-frame", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[128];
+  ssize_t n;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) return -1;
+  return std::strtod(text.c_str(), nullptr) - start;
+}
+
+// ---- the report -----------------------------------------------------------------------------
+
+struct Report {
+  Run gl, null;
+  Stats firstFrame;
+  double peakRssMb = 0;
+};
+
+const char* Mark(bool met) { return met ? "ok" : "MISSED"; }
+
+void PrintStats(const char* what, const Stats& s, const char* note = "") {
+  std::printf("  %-44s %8.3f %8.3f %8.3f  %s\n", what, s.median, s.p99, s.worst, note);
+}
+
+void Print(const Report& r, const Options& options) {
+  const Stats glSteady = Over(r.gl, [](const Frame& f) { return f.ms; }, Steady);
+  const Stats nullSteady = Over(r.null, [](const Frame& f) { return f.ms; }, Steady);
+  const Stats glStart = Over(r.gl, [](const Frame& f) { return f.ms; }, WaveStart);
+  const Stats nullStart = Over(r.null, [](const Frame& f) { return f.ms; }, WaveStart);
+  const Stats step = Over(r.null, [](const Frame& f) { return f.stepMs; }, Steady);
+  const Stats floor = Over(r.null, [](const Frame& f) { return f.floorMs; }, Steady);
+  const Stats calls = Over(r.gl, [](const Frame& f) { return double(f.drawCalls); }, Steady);
+  const Stats callsAll = Over(r.gl, [](const Frame& f) { return double(f.drawCalls); }, Any);
+  const Stats vertices = Over(r.gl, [](const Frame& f) { return double(f.vertices); }, Steady);
+  const Stats particles = Over(r.null, [](const Frame& f) { return double(f.particles); }, Steady);
+  const Stats comets = Over(r.null, [](const Frame& f) { return double(f.comets); }, Steady);
+  const Frame& nullWorst = Worst(r.null);
+  const Frame& glWorst = Worst(r.gl);
+  const Allocations alloc = CountAllocations(r.null);
+  const double ratio = floor.median > 0 ? nullSteady.median / floor.median : 0;
+
+  std::printf("\nSTARWRACK benchmark: seed %d, %d frames (%.1f s of play), wave 3 %s\n",
+              options.seed, static_cast<int>(r.null.frames.size()),
+              static_cast<double>(r.null.frames.size()) / 85.0,
+              r.null.wave3Played ? "played to its end" : "NOT reached");
+  std::printf("  %d kills, %d deaths, score %d; the GL and the dropped run played %s\n\n",
+              r.null.totals.kills, r.null.totals.deaths, r.null.totals.score,
+              r.gl.totals.trace == r.null.totals.trace ? "the same game" : "DIFFERENT games");
+  std::printf("  %-44s %8s %8s %8s\n", "milliseconds per frame", "median", "p99", "worst");
+  PrintStats("game's work, steady play, GL (offscreen)", glSteady);
+  PrintStats("game's work, steady play, GL dropped", nullSteady,
+             Mark(nullSteady.p99 < TARGET_P99_MS));
+  PrintStats("  of which the physics step", step);
+  PrintStats("physics floor (the world stepped alone)", floor);
+  PrintStats("wave start (first frames), GL", glStart);
+  PrintStats("wave start (first frames), GL dropped", nullStart);
+  std::printf("  %-44s %8.3f ms in state %d, frame %d of it\n", "worst frame of the run, GL",
+              glWorst.ms, glWorst.state, glWorst.inState);
+  std::printf("  %-44s %8.3f ms in state %d, frame %d of it  %s\n",
+              "worst frame of the run, GL dropped", nullWorst.ms, nullWorst.state,
+              nullWorst.inState, Mark(nullWorst.ms < TARGET_WORST_MS));
+  std::printf("  %-44s %8.2f (target at most %.1f)  %s\n", "game's work / physics floor (medians)",
+              ratio, TARGET_FLOOR_RATIO, Mark(ratio > 0 && ratio <= TARGET_FLOOR_RATIO));
+  std::printf("\n  %-44s %8s %8s %8s\n", "per frame", "median", "p99", "most");
+  PrintStats("GL draw calls, steady play", calls);
+  PrintStats("GL draw calls, any frame", callsAll, Mark(callsAll.worst <= TARGET_DRAW_CALLS));
+  PrintStats("vertices, steady play", vertices);
+  PrintStats("particles, steady play", particles);
+  PrintStats("comets, steady play", comets);
+  if (AllocationsCounted()) {
+    std::printf("  %-44s %ld of %ld frames allocate, %ld in all, at most %ld  %s\n",
+                "heap allocations, steady play", alloc.framesAllocating, alloc.frames, alloc.total,
+                alloc.most, Mark(alloc.total == 0));
+  } else {
+    std::printf("  %-44s not counted in this build\n", "heap allocations, steady play");
+  }
+  std::printf("\n  %-44s %8.1f ms median, %.1f ms worst of %d  %s\n",
+              "process start to first presented frame", r.firstFrame.median, r.firstFrame.worst,
+              r.firstFrame.count, Mark(r.firstFrame.count > 0 && r.firstFrame.worst <= TARGET_FIRST_FRAME_MS));
+  std::printf("  %-44s %8.1f MB  %s\n", "peak resident memory (GL run)", r.peakRssMb,
+              Mark(r.peakRssMb < TARGET_RSS_MB));
+  std::printf("  %-44s %8.1f s GL, %.1f s dropped (floor copies included)\n\n",
+              "wall time of the runs", r.gl.wallSeconds, r.null.wallSeconds);
+}
+
+void JsonStats(std::FILE* out, const char* name, const Stats& s, bool comma = true) {
+  std::fprintf(out,
+               "    \"%s\": {\"count\": %d, \"median\": %.4f, \"p99\": %.4f, \"worst\": %.4f, "
+               "\"mean\": %.4f}%s\n",
+               name, s.count, s.median, s.p99, s.worst, s.mean, comma ? "," : "");
+}
+
+bool WriteJson(const Report& r, const Options& options) {
+  std::FILE* out = std::fopen(options.json.c_str(), "w");
+  if (!out) return false;
+  auto ms = [](const Frame& f) { return f.ms; };
+  const Allocations alloc = CountAllocations(r.null);
+  std::fprintf(out, "{\n  \"seed\": %d,\n  \"frames\": %d,\n  \"wave3Played\": %s,\n", options.seed,
+               static_cast<int>(r.null.frames.size()), r.null.wave3Played ? "true" : "false");
+  std::fprintf(out, "  \"sameGame\": %s,\n  \"kills\": %d,\n  \"deaths\": %d,\n  \"score\": %d,\n",
+               r.gl.totals.trace == r.null.totals.trace ? "true" : "false", r.null.totals.kills,
+               r.null.totals.deaths, r.null.totals.score);
+  std::fprintf(out, "  \"frameMs\": {\n");
+  JsonStats(out, "steadyGL", Over(r.gl, ms, Steady));
+  JsonStats(out, "steadyDropped", Over(r.null, ms, Steady));
+  JsonStats(out, "waveStartGL", Over(r.gl, ms, WaveStart));
+  JsonStats(out, "waveStartDropped", Over(r.null, ms, WaveStart));
+  JsonStats(out, "allGL", Over(r.gl, ms, Any));
+  JsonStats(out, "allDropped", Over(r.null, ms, Any));
+  JsonStats(out, "physicsStepInGame", Over(r.null, [](const Frame& f) { return f.stepMs; }, Steady));
+  JsonStats(out, "physicsFloor", Over(r.null, [](const Frame& f) { return f.floorMs; }, Steady),
+            false);
+  std::fprintf(out, "  },\n  \"perFrame\": {\n");
+  JsonStats(out, "drawCallsSteady", Over(r.gl, [](const Frame& f) { return double(f.drawCalls); }, Steady));
+  JsonStats(out, "drawCallsAll", Over(r.gl, [](const Frame& f) { return double(f.drawCalls); }, Any));
+  JsonStats(out, "verticesSteady", Over(r.gl, [](const Frame& f) { return double(f.vertices); }, Steady));
+  JsonStats(out, "particlesSteady", Over(r.null, [](const Frame& f) { return double(f.particles); }, Steady));
+  JsonStats(out, "cometsSteady", Over(r.null, [](const Frame& f) { return double(f.comets); }, Steady),
+            false);
+  std::fprintf(out, "  },\n");
+  if (AllocationsCounted()) {
+    std::fprintf(out,
+                 "  \"allocationsSteady\": {\"frames\": %ld, \"framesAllocating\": %ld, \"total\": "
+                 "%ld, \"most\": %ld},\n",
+                 alloc.frames, alloc.framesAllocating, alloc.total, alloc.most);
+  } else {
+    std::fprintf(out, "  \"allocationsSteady\": null,\n");
+  }
+  std::fprintf(out, "  \"firstFrameMs\": {\"launches\": %d, \"median\": %.3f, \"worst\": %.3f},\n",
+               r.firstFrame.count, r.firstFrame.median, r.firstFrame.worst);
+  std::fprintf(out, "  \"peakRssMb\": %.2f\n}\n", r.peakRssMb);
+  return std::fclose(out) == 0;
+}
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--json" && hasValue) {
+      o.json = argv[++i];
+    } else if (arg == "--seed" && hasValue) {
+      o.seed = std::atoi(argv[++i]);
+    } else if (arg == "--max-frames" && hasValue) {
+      o.maxFrames = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--launches" && hasValue) {
+      o.launches = std::max(0, std::atoi(argv[++i]));
+    } else {
+      std::fprintf(stderr,
+                   "usage: %s [--json FILE] [--seed N] [--max-frames N] [--launches N]\n",
+                   argv[0]);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // No display and no sound card needed; a caller may choose other drivers.
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (argc == 2 && std::strcmp(argv[1], "--first-frame") == 0) return FirstFrameChild();
+
+  Options options;
+  if (!ParseOptions(argc, argv, options)) return 2;
+
+  Report report;
+  // Launches first, while this process has not loaded the driver yet: each is a fresh process
+  // anyway, but this one then takes no memory or processor time away from them.
+  std::vector<double> launches;
+  const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+  for (int i = 0; i < options.launches; ++i) {
+    const double ms = TimeFirstFrame(self.c_str());
+    if (ms < 0) {
+      std::fprintf(stderr, "starwrack-bench: a launch did not present a frame\n");
+      return 1;
+    }
+    launches.push_back(ms);
+  }
+  report.firstFrame = Summarise(launches);
+
+  report.gl = PlayGame(options, GraphicsBackend::GL, false);
+  report.peakRssMb = PeakRssMb();
+  report.null = PlayGame(options, GraphicsBackend::Null, true);
+
+  Print(report, options);
+  if (!WriteJson(report, options)) {
+    std::fprintf(stderr, "starwrack-bench: cannot write %s\n", options.json.c_str());
+    return 1;
+  }
+  std::printf("written to %s\n", options.json.c_str());
+  return 0;
+}

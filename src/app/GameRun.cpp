@@ -1,0 +1,139 @@
+#include "app/GameRun.h"
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_world.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "app/Globals.h"
+#include "app/InputSource.h"
+#include "app/Startup.h"
+#include "fsm/FSMMachine.h"
+#include "objects/GameField.h"
+#include "objects/HumanPlayer.h"
+#include "platform/App.h"
+#include "platform/Input.h"
+
+namespace {
+
+constexpr std::uint64_t FNV_PRIME = 0x100000001b3ull;
+
+std::uint64_t Mix(std::uint64_t hash, const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * FNV_PRIME;
+  return hash;
+}
+
+std::uint64_t Mix(std::uint64_t hash, float value) { return Mix(hash, &value, sizeof value); }
+
+// A folder of its own under the system's temporary folder, so that a run starts from the default
+// high-score table and leaves the player's "highscore.bin" alone.
+std::filesystem::path MakeScratchFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "starwrack-run-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    std::fprintf(stderr, "GameRun: no scratch folder: %s\n", std::strerror(errno));
+    std::abort();
+  }
+  return pattern;
+}
+
+}  // namespace
+
+std::uint64_t HashBodies() {
+  if (!physicsWorld) return 0;
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (const b2Body* body = physicsWorld->GetBodyList(); body; body = body->GetNext()) {
+    const b2Vec2 p = body->GetPosition();
+    const b2Vec2 v = body->GetLinearVelocity();
+    for (float value : {p.x, p.y, body->GetAngle(), v.x, v.y, body->GetAngularVelocity()}) {
+      hash = Mix(hash, value);
+    }
+  }
+  return hash;
+}
+
+TGameRun::TGameRun(GameRunOptions options) {
+  _previousFolder = std::filesystem::current_path();
+  _folder = MakeScratchFolder();
+  std::filesystem::current_path(_folder);
+
+  SetClock(&_clock);
+  SetEndProgramHandler([this] { _ended = true; });
+  SetGraphicsBackend(options.backend);
+  // Nothing from an earlier run in this process may reach this one.
+  Input().releaseAll();
+  FlushKeys();
+  FlushJoy(-1);
+
+  StartupOptions startup;
+  startup.openGraphics = options.openGraphics;
+  startup.fullScreen = false;
+  startup.seedFromClock = false;
+  startup.seed = options.seed;
+  startup.soundEngine = std::move(options.soundEngine);
+  StartUp(std::move(startup));
+}
+
+TGameRun::~TGameRun() {
+  ShutDown();
+  SetGraphicsBackend(GraphicsBackend::GL);
+  SetEndProgramHandler(nullptr);
+  SetClock(nullptr);
+  Input().releaseAll();
+  FlushKeys();
+  std::error_code ec;
+  std::filesystem::current_path(_previousFolder, ec);
+  std::filesystem::remove_all(_folder, ec);
+}
+
+int TGameRun::state() const {
+  return stateMachine && stateMachine->m_currentState ? stateMachine->m_currentState->m_type : 0;
+}
+
+void TGameRun::step() {
+  if (_ended) return;
+  feedInput();
+  playFrame();
+  account();
+}
+
+void TGameRun::feedInput() {
+  if (_input) _input->feed(_totals.frames);
+}
+
+void TGameRun::playFrame() {
+  RunFrame();
+  _clock.advance(FRAME_MS);
+}
+
+void TGameRun::runUntil(int frames) {
+  while (!_ended && _totals.frames < frames) step();
+}
+
+void TGameRun::account() {
+  ++_totals.frames;
+  const int now = state();
+  if (now != _lastState && now >= 0 && now < static_cast<int>(_totals.entered.size())) {
+    ++_totals.entered[now];
+  }
+  _lastState = now;
+
+  if (THumanPlayer* ship = gameField ? gameField->human() : nullptr) {
+    // The ship's counts start again at every wave; only their rises are added up.
+    if (ship->getKills() > _lastKills) _totals.kills += ship->getKills() - _lastKills;
+    if (ship->getDeaths() > _lastDeaths) _totals.deaths += ship->getDeaths() - _lastDeaths;
+    _lastKills = ship->getKills();
+    _lastDeaths = ship->getDeaths();
+  }
+  _totals.score = score;
+  if (physicsWorld) {
+    const std::uint64_t bodies = HashBodies();
+    _totals.trace = Mix(_totals.trace, &bodies, sizeof bodies);
+  }
+}
