@@ -76,6 +76,7 @@ struct Frame {
 
 struct Run {
   std::vector<Frame> frames;
+  double peakAnonMb = 0;
   GameRunTotals totals;
   bool wave3Played = false;
   double wallSeconds = 0;
@@ -86,6 +87,19 @@ bool IsPlay(int state) {
 }
 
 double Ms(SteadyClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Resident anonymous memory now: the heap and the buffers, without the code of the libraries.
+double AnonymousMb() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  char line[256];
+  long kb = 0;
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::sscanf(line, "RssAnon: %ld kB", &kb) == 1) break;
+  }
+  std::fclose(status);
+  return static_cast<double>(kb) / 1024.0;
+}
 
 int CountComets() {
   int n = 0;
@@ -152,6 +166,7 @@ Run PlayGame(const Options& options, GraphicsBackend backend, bool measureFloor)
       if (measureFloor) f.floorMs = PhysicsFloorMs();
     }
     run.frames.push_back(f);
+    if (game.frame() % 85 == 0) run.peakAnonMb = std::max(run.peakAnonMb, AnonymousMb());
     if (run.wave3Played) break;
   }
   run.totals = game.totals();
@@ -238,9 +253,22 @@ int FirstFrameChild() {
   return 0;
 }
 
+// The same for the display alone: opened, cleared and presented, nothing of the game. What the
+// system's GL driver needs before any frame can be seen.
+int BareFrameChild() {
+  OpenGraphics(SCREEN_WIDTH, SCREEN_HEIGHT, 32, SCREEN_HZ, 0);
+  ClearScreen();
+  FlipScreen();
+  ReadPixels(0, 0, 1, 1);
+  std::printf("%.3f\n", MonotonicMs());
+  std::fflush(stdout);
+  CloseGraphics();
+  return 0;
+}
+
 // Starts this program afresh as the game and returns the milliseconds from the start of the
 // process to its first presented frame; negative when the launch failed.
-double TimeFirstFrame(const char* self) {
+double TimeFirstFrame(const char* self, const char* mode) {
   int out[2];
   if (pipe(out) != 0) return -1;
   const std::filesystem::path folder = std::filesystem::temp_directory_path();
@@ -252,7 +280,7 @@ double TimeFirstFrame(const char* self) {
     close(out[1]);
     // The game reads "highscore.bin" where it runs; a launch must not touch one here.
     if (chdir(folder.c_str()) != 0) _exit(126);
-    execl(self, self, "--first-frame", static_cast<char*>(nullptr));
+    execl(self, self, mode, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);
@@ -271,8 +299,9 @@ double TimeFirstFrame(const char* self) {
 
 struct Report {
   Run gl, null;
-  Stats firstFrame;
+  Stats firstFrame, bareFrame;
   double peakRssMb = 0;
+  double peakAnonMb = 0;
 };
 
 const char* Mark(bool met) { return met ? "ok" : "MISSED"; }
@@ -336,8 +365,11 @@ void Print(const Report& r, const Options& options) {
   std::printf("\n  %-44s %8.1f ms median, %.1f ms worst of %d  %s\n",
               "process start to first presented frame", r.firstFrame.median, r.firstFrame.worst,
               r.firstFrame.count, Mark(r.firstFrame.count > 0 && r.firstFrame.worst <= TARGET_FIRST_FRAME_MS));
+  std::printf("  %-44s %8.1f ms median, %.1f ms worst\n", "  the display alone (open, clear, present)",
+              r.bareFrame.median, r.bareFrame.worst);
   std::printf("  %-44s %8.1f MB  %s\n", "peak resident memory (GL run)", r.peakRssMb,
               Mark(r.peakRssMb < TARGET_RSS_MB));
+  std::printf("  %-44s %8.1f MB\n", "  of it anonymous (heap, buffers), at most", r.peakAnonMb);
   std::printf("  %-44s %8.1f s GL, %.1f s dropped (floor copies included)\n\n",
               "wall time of the runs", r.gl.wallSeconds, r.null.wallSeconds);
 }
@@ -387,7 +419,10 @@ bool WriteJson(const Report& r, const Options& options) {
   }
   std::fprintf(out, "  \"firstFrameMs\": {\"launches\": %d, \"median\": %.3f, \"worst\": %.3f},\n",
                r.firstFrame.count, r.firstFrame.median, r.firstFrame.worst);
-  std::fprintf(out, "  \"peakRssMb\": %.2f\n}\n", r.peakRssMb);
+  std::fprintf(out, "  \"bareFrameMs\": {\"launches\": %d, \"median\": %.3f, \"worst\": %.3f},\n",
+               r.bareFrame.count, r.bareFrame.median, r.bareFrame.worst);
+  std::fprintf(out, "  \"peakRssMb\": %.2f,\n  \"peakAnonymousMb\": %.2f\n}\n", r.peakRssMb,
+               r.peakAnonMb);
   return std::fclose(out) == 0;
 }
 
@@ -420,6 +455,7 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   if (argc == 2 && std::strcmp(argv[1], "--first-frame") == 0) return FirstFrameChild();
+  if (argc == 2 && std::strcmp(argv[1], "--bare-frame") == 0) return BareFrameChild();
 
   Options options;
   if (!ParseOptions(argc, argv, options)) return 2;
@@ -427,20 +463,24 @@ int main(int argc, char** argv) {
   Report report;
   // Launches first, while this process has not loaded the driver yet: each is a fresh process
   // anyway, but this one then takes no memory or processor time away from them.
-  std::vector<double> launches;
+  std::vector<double> launches, bare;
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
   for (int i = 0; i < options.launches; ++i) {
-    const double ms = TimeFirstFrame(self.c_str());
-    if (ms < 0) {
+    const double ms = TimeFirstFrame(self.c_str(), "--first-frame");
+    const double bareMs = TimeFirstFrame(self.c_str(), "--bare-frame");
+    if (ms < 0 || bareMs < 0) {
       std::fprintf(stderr, "starwrack-bench: a launch did not present a frame\n");
       return 1;
     }
     launches.push_back(ms);
+    bare.push_back(bareMs);
   }
   report.firstFrame = Summarise(launches);
+  report.bareFrame = Summarise(bare);
 
   report.gl = PlayGame(options, GraphicsBackend::GL, false);
   report.peakRssMb = PeakRssMb();
+  report.peakAnonMb = report.gl.peakAnonMb;
   report.null = PlayGame(options, GraphicsBackend::Null, true);
 
   Print(report, options);
