@@ -235,10 +235,17 @@ double PeakRssMb() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-double MonotonicMs() {
+double ClockMs(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// What a launch reports when its first frame is presented: the time, and the processor time
+// the process has used so far (all its threads), which other work on the machine hardly moves.
+void ReportPresented() {
+  std::printf("%.3f %.3f\n", ClockMs(CLOCK_MONOTONIC), ClockMs(CLOCK_PROCESS_CPUTIME_ID));
+  std::fflush(stdout);
 }
 
 // The child's side of a launch: the game's own start-up and first frame, then the time.
@@ -247,8 +254,7 @@ int FirstFrameChild() {
   RunFrame();
   // The frame is presented once the driver has done its work; a one-pixel read waits for it.
   ReadPixels(0, 0, 1, 1);
-  std::printf("%.3f\n", MonotonicMs());
-  std::fflush(stdout);
+  ReportPresented();
   ShutDown();
   return 0;
 }
@@ -260,19 +266,23 @@ int BareFrameChild() {
   ClearScreen();
   FlipScreen();
   ReadPixels(0, 0, 1, 1);
-  std::printf("%.3f\n", MonotonicMs());
-  std::fflush(stdout);
+  ReportPresented();
   CloseGraphics();
   return 0;
 }
 
-// Starts this program afresh as the game and returns the milliseconds from the start of the
-// process to its first presented frame; negative when the launch failed.
-double TimeFirstFrame(const char* self, const char* mode) {
+struct Launch {
+  double wallMs = -1;  // from the start of the process to its first presented frame
+  double cpuMs = -1;   // processor time used until then
+};
+
+// Starts this program afresh in `mode` and times it to its first presented frame; negative
+// times when the launch failed.
+Launch TimeFirstFrame(const char* self, const char* mode) {
   int out[2];
-  if (pipe(out) != 0) return -1;
+  if (pipe(out) != 0) return {};
   const std::filesystem::path folder = std::filesystem::temp_directory_path();
-  const double start = MonotonicMs();
+  const double start = ClockMs(CLOCK_MONOTONIC);
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], STDOUT_FILENO);
@@ -291,15 +301,22 @@ double TimeFirstFrame(const char* self, const char* mode) {
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) return -1;
-  return std::strtod(text.c_str(), nullptr) - start;
+  Launch launch;
+  double presented = 0, cpu = 0;
+  if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      std::sscanf(text.c_str(), "%lf %lf", &presented, &cpu) != 2) {
+    return launch;
+  }
+  launch.wallMs = presented - start;
+  launch.cpuMs = cpu;
+  return launch;
 }
 
 // ---- the report -----------------------------------------------------------------------------
 
 struct Report {
   Run gl, null;
-  Stats firstFrame, bareFrame;
+  Stats firstFrame, bareFrame, firstFrameCpu, bareFrameCpu;
   double peakRssMb = 0;
   double peakAnonMb = 0;
 };
@@ -365,8 +382,11 @@ void Print(const Report& r, const Options& options) {
   std::printf("\n  %-44s %8.1f ms median, %.1f ms worst of %d  %s\n",
               "process start to first presented frame", r.firstFrame.median, r.firstFrame.worst,
               r.firstFrame.count, Mark(r.firstFrame.count > 0 && r.firstFrame.worst <= TARGET_FIRST_FRAME_MS));
-  std::printf("  %-44s %8.1f ms median, %.1f ms worst\n", "  the display alone (open, clear, present)",
-              r.bareFrame.median, r.bareFrame.worst);
+  std::printf("  %-44s %8.1f ms median\n", "  processor time until then (all threads)",
+              r.firstFrameCpu.median);
+  std::printf("  %-44s %8.1f ms median, %.1f ms worst; processor %.1f ms\n",
+              "  the display alone (open, clear, present)", r.bareFrame.median, r.bareFrame.worst,
+              r.bareFrameCpu.median);
   std::printf("  %-44s %8.1f MB  %s\n", "peak resident memory (GL run)", r.peakRssMb,
               Mark(r.peakRssMb < TARGET_RSS_MB));
   std::printf("  %-44s %8.1f MB\n", "  of it anonymous (heap, buffers), at most", r.peakAnonMb);
@@ -417,10 +437,14 @@ bool WriteJson(const Report& r, const Options& options) {
   } else {
     std::fprintf(out, "  \"allocationsSteady\": null,\n");
   }
-  std::fprintf(out, "  \"firstFrameMs\": {\"launches\": %d, \"median\": %.3f, \"worst\": %.3f},\n",
-               r.firstFrame.count, r.firstFrame.median, r.firstFrame.worst);
-  std::fprintf(out, "  \"bareFrameMs\": {\"launches\": %d, \"median\": %.3f, \"worst\": %.3f},\n",
-               r.bareFrame.count, r.bareFrame.median, r.bareFrame.worst);
+  std::fprintf(out,
+               "  \"firstFrameMs\": {\"launches\": %d, \"median\": %.3f, \"worst\": %.3f, "
+               "\"cpuMedian\": %.3f},\n",
+               r.firstFrame.count, r.firstFrame.median, r.firstFrame.worst, r.firstFrameCpu.median);
+  std::fprintf(out,
+               "  \"bareFrameMs\": {\"launches\": %d, \"median\": %.3f, \"worst\": %.3f, "
+               "\"cpuMedian\": %.3f},\n",
+               r.bareFrame.count, r.bareFrame.median, r.bareFrame.worst, r.bareFrameCpu.median);
   std::fprintf(out, "  \"peakRssMb\": %.2f,\n  \"peakAnonymousMb\": %.2f\n}\n", r.peakRssMb,
                r.peakAnonMb);
   return std::fclose(out) == 0;
@@ -463,20 +487,24 @@ int main(int argc, char** argv) {
   Report report;
   // Launches first, while this process has not loaded the driver yet: each is a fresh process
   // anyway, but this one then takes no memory or processor time away from them.
-  std::vector<double> launches, bare;
+  std::vector<double> launches, bare, launchesCpu, bareCpu;
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
   for (int i = 0; i < options.launches; ++i) {
-    const double ms = TimeFirstFrame(self.c_str(), "--first-frame");
-    const double bareMs = TimeFirstFrame(self.c_str(), "--bare-frame");
-    if (ms < 0 || bareMs < 0) {
+    const Launch game = TimeFirstFrame(self.c_str(), "--first-frame");
+    const Launch display = TimeFirstFrame(self.c_str(), "--bare-frame");
+    if (game.wallMs < 0 || display.wallMs < 0) {
       std::fprintf(stderr, "starwrack-bench: a launch did not present a frame\n");
       return 1;
     }
-    launches.push_back(ms);
-    bare.push_back(bareMs);
+    launches.push_back(game.wallMs);
+    launchesCpu.push_back(game.cpuMs);
+    bare.push_back(display.wallMs);
+    bareCpu.push_back(display.cpuMs);
   }
   report.firstFrame = Summarise(launches);
   report.bareFrame = Summarise(bare);
+  report.firstFrameCpu = Summarise(launchesCpu);
+  report.bareFrameCpu = Summarise(bareCpu);
 
   report.gl = PlayGame(options, GraphicsBackend::GL, false);
   report.peakRssMb = PeakRssMb();
