@@ -3,16 +3,16 @@
 #include <cstdlib>
 #include <new>
 
-namespace {
-thread_local long allocations = 0;
-}  // namespace
-
 #if defined(__SANITIZE_ADDRESS__)
 
 bool AllocationsCounted() { return false; }
 long AllocationsOnThisThread() { return 0; }
 
 #else
+
+namespace {
+thread_local long allocations = 0;
+}  // namespace
 
 bool AllocationsCounted() { return true; }
 long AllocationsOnThisThread() { return allocations; }
