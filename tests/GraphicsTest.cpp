@@ -118,6 +118,25 @@ TEST_F(RenderTest, ImagesAreCentredOnTheirPositionAfterAutoMidHandle) {
   EXPECT_EQ(PixelAt(399, 300), kBlack);
 }
 
+TEST_F(RenderTest, AMipmappedImageDrawnSmallShowsTheMeanOfItsTexels) {
+  // A checkerboard of red and green single texels: every smaller level is an even mix.
+  AutoMidHandle(true);
+  const std::string path = WriteTestPng("checker.png", Pixels(16, 16, [](int x, int y) {
+    return (x + y) % 2 ? std::array<std::uint8_t, 4>{255, 0, 0, 255}
+                       : std::array<std::uint8_t, 4>{0, 255, 0, 255};
+  }), 16, 16);
+  TImagePtr image = LoadImage(path, FILTEREDIMAGE | MIPMAPPEDIMAGE);
+  ASSERT_TRUE(image);
+  SetOrigin(400, 300);
+  SetScale(0.25f, 0.25f);
+  DrawImage(image, 0, 0);
+  SetScale(1, 1);
+  const Rgb mixed = PixelAt(400, 300);
+  EXPECT_NEAR(mixed[0], 128, 3);
+  EXPECT_NEAR(mixed[1], 128, 3);
+  EXPECT_EQ(mixed[2], 0);
+}
+
 TEST_F(RenderTest, RotationAndScaleActAboutTheDrawnPoint) {
   AutoMidHandle(true);
   TImagePtr image = LoadImage(RedGreenPng(), 0);

@@ -7,6 +7,7 @@
 
 #include "app/Globals.h"
 #include "fsm/FSMMachine.h"
+#include "fsm/StateHighScore.h"
 #include "fsm/StateIds.h"
 #include "objects/GameField.h"
 #include "objects/HumanPlayer.h"
@@ -113,7 +114,10 @@ void TAutopilot::onTitle(int frame) {
 }
 
 void TAutopilot::onHighScore(int frame) {
-  // The name field takes one character a frame; Enter ends the name.
+  // Only a table with a place to name asks for a name.
+  const auto* table = dynamic_cast<const TStateHighScore*>(stateMachine->m_currentState);
+  if (!table || table->_highScore._done || table->_highScore._lowerScoreFound <= 0) return;
+  // The name field takes a character a frame; Enter ends the name.
   if (frame - _enteredAt < SETTLE_FRAMES / 2 || _typed > _options.name.size()) return;
   if (_typed < _options.name.size()) {
     Input().typeChar(static_cast<unsigned char>(_options.name[_typed]));

@@ -327,6 +327,39 @@ void SetTextureFilter(int flags) {
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+// The smaller levels of a mipmapped texture from its pixels, each texel the mean of the 2 x 2
+// texels above it (the last row or column of an odd size is used twice), uploaded level by
+// level. Done here rather than by glGenerateMipmap: a software GL driver compiles code for
+// that on first use, which cost start-up a quarter of a second.
+void UploadMipmaps(int w, int h, int layers, const std::uint8_t* pixels) {
+  std::vector<std::uint8_t> above(pixels, pixels + static_cast<std::size_t>(w) * h * layers * 4);
+  std::vector<std::uint8_t> level;
+  for (int n = 1; w > 1 || h > 1; ++n) {
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    level.resize(static_cast<std::size_t>(nw) * nh * layers * 4);
+    std::uint8_t* out = level.data();
+    for (int layer = 0; layer < layers; ++layer) {
+      const std::uint8_t* in = &above[static_cast<std::size_t>(layer) * w * h * 4];
+      for (int y = 0; y < nh; ++y) {
+        const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+        for (int x = 0; x < nw; ++x, out += 4) {
+          const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+          for (int c = 0; c < 4; ++c) {
+            const int sum = in[(y0 * w + x0) * 4 + c] + in[(y0 * w + x1) * 4 + c] +
+                            in[(y1 * w + x0) * 4 + c] + in[(y1 * w + x1) * 4 + c];
+            out[c] = static_cast<std::uint8_t>((sum + 2) / 4);
+          }
+        }
+      }
+    }
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, n, GL_RGBA8, nw, nh, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 level.data());
+    above.swap(level);
+    w = nw;
+    h = nh;
+  }
+}
+
 // An array texture of layers frames; pixels may be null for contents to come.
 GLuint MakeArrayTexture(int w, int h, int layers, int flags, const std::uint8_t* pixels) {
   GLuint texture = 0;
@@ -337,7 +370,7 @@ GLuint MakeArrayTexture(int w, int h, int layers, int flags, const std::uint8_t*
   glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, w, h, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                pixels);
   SetTextureFilter(flags);
-  if ((flags & MIPMAPPEDIMAGE) && pixels) glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  if ((flags & MIPMAPPEDIMAGE) && pixels) UploadMipmaps(w, h, layers, pixels);
   return texture;
 }
 
