@@ -518,6 +518,62 @@ TEST_F(RenderTest, DrawsKeepTheirOrderAndBatchByTextureAndBlend) {
   EXPECT_EQ(stats.vertices, 150 * 6);
 }
 
+TEST_F(RenderTest, DrawsAreGroupedIntoFewCallsWhereThePictureStaysTheSame) {
+  TImagePtr image = LoadImage(RedGreenPng(), 0);
+  ASSERT_TRUE(image);
+  // Additive draws of two textures in turn, overlapping: light adds up in any order.
+  SetBlend(LIGHTBLEND);
+  for (int i = 0; i < 20; ++i) {
+    DrawImage(image, static_cast<float>(i * 15), 300);
+    DrawRect(static_cast<float>(i * 15), 302, 5, 5);
+  }
+  // Opaque cores and additive glows in turn, as the stars are drawn: apart from each other.
+  for (int i = 0; i < 20; ++i) {
+    SetBlend(MASKBLEND);
+    SetColor(0, 0, 128);
+    DrawRect(static_cast<float>(i * 30 + 2), 100, 2, 2);
+    SetBlend(LIGHTBLEND);
+    SetColor(0, 100, 0);
+    DrawRect(static_cast<float>(i * 30), 98, 6, 6);
+  }
+  SetColor(255, 255, 255);
+  SetBlend(MASKBLEND);
+  FlipScreen();
+  // One call per texture for the additive pairs; the cores, then the glows, which may not go
+  // before the cores they cover.
+  EXPECT_EQ(LastFrameStats().drawCalls, 4);
+  EXPECT_EQ(PixelAt(301, 305), kGreen);                // the last image's green half
+  EXPECT_EQ(PixelAt(285, 303), (Rgb{255, 255, 255}));  // red + white rectangle, saturated
+  EXPECT_EQ(PixelAt(62, 100), (Rgb{0, 100, 128}));    // core and glow
+  EXPECT_EQ(PixelAt(60, 98), (Rgb{0, 100, 0}));       // glow alone
+}
+
+TEST_F(RenderTest, DrawsThatCoverEachOtherKeepTheirOrder) {
+  TImagePtr image = LoadImage(RedGreenPng(), 0);
+  ASSERT_TRUE(image);
+  // Opaque: image, a rectangle over it, the image again over both.
+  DrawImage(image, 100, 100);
+  DrawRect(100, 100, 20, 10);
+  DrawImage(image, 100, 100);
+  // An opaque draw between additive ones: red, then green over it, then blue added.
+  SetBlend(LIGHTBLEND);
+  SetColor(255, 0, 0);
+  DrawRect(700, 100, 10, 10);
+  SetBlend(MASKBLEND);
+  SetColor(0, 255, 0);
+  DrawRect(700, 100, 10, 10);
+  SetBlend(LIGHTBLEND);
+  SetColor(0, 0, 255);
+  DrawRect(700, 100, 10, 10);
+  SetColor(255, 255, 255);
+  SetBlend(MASKBLEND);
+  FlipScreen();
+  EXPECT_EQ(LastFrameStats().drawCalls, 6);
+  EXPECT_EQ(PixelAt(101, 101), kRed);
+  EXPECT_EQ(PixelAt(118, 101), kGreen);
+  EXPECT_EQ(PixelAt(705, 105), (Rgb{0, 255, 255}));
+}
+
 TEST_F(RenderTest, TheNullBackendDropsDrawing) {
   TImagePtr image = LoadImage(RedGreenPng(), 0);
   SetGraphicsBackend(GraphicsBackend::Null);

@@ -48,6 +48,24 @@ struct DrawCommand {
   int count;
 };
 
+// The screen rectangle a queued command covers.
+struct Box {
+  float x0, y0, x1, y1;
+};
+
+inline bool Overlap(const Box& a, const Box& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// A group of commands of one texture and blend mode that go to GL as one call; its members are
+// linked in drawing order through GraphicsState::nextInBatch.
+struct Batch {
+  GLuint texture;
+  int blend;
+  Box box;  // covers all members
+  int head, tail;
+};
+
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
 const char* const kDrawVertexShader = R"(#version 330 core
@@ -152,6 +170,12 @@ struct GraphicsState {
   std::size_t used = 0;
   std::vector<DrawCommand> commands;
   std::vector<int> polyTriangles, polyWork;
+  // Scratch space of RegroupCommands.
+  std::vector<Box> boxes;
+  std::vector<int> nextInBatch;
+  std::vector<Batch> batches;
+  std::vector<Vertex> batchVertices;
+  std::vector<DrawCommand> batchCommands;
 
   GraphicsStats current, last;
 
@@ -244,12 +268,89 @@ void BindFrame() {
   glViewport(0, 0, g.width, g.height);
 }
 
+// How far back a command looks for a batch to join; bounds the work of a frame of many
+// textures.
+constexpr int kBatchLookBack = 32;
+
+// Regroups the frame's commands into as few GL calls as the picture allows. A command joins the
+// latest earlier batch of its texture and blend mode when it may be drawn before every batch in
+// between: when it overlaps none of their draws, or when it and they all add light (additive
+// drawing gives the same sum in any order, up to the rounding of the last bit). So the stars'
+// cores and glows, which alternate mode star by star, and the particles with their halos and
+// the glowing letters, which alternate textures, go out as a few calls each. Draws that overlap
+// keep their order.
+void RegroupCommands() {
+  const std::size_t n = g.commands.size();
+  if (n < 3) return;
+  g.boxes.resize(n);
+  g.nextInBatch.assign(n, -1);
+  g.batches.clear();
+  for (std::size_t k = 0; k < n; ++k) {
+    const DrawCommand& c = g.commands[k];
+    Box box{1e30f, 1e30f, -1e30f, -1e30f};
+    for (int i = c.first; i < c.first + c.count; ++i) {
+      const Vertex& v = g.vertices[static_cast<std::size_t>(i)];
+      box = {std::min(box.x0, v.x), std::min(box.y0, v.y), std::max(box.x1, v.x),
+             std::max(box.y1, v.y)};
+    }
+    g.boxes[k] = box;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    const DrawCommand& c = g.commands[k];
+    const Box& box = g.boxes[k];
+    int chosen = -1;
+    const int last = static_cast<int>(g.batches.size()) - 1;
+    for (int b = last; b >= 0 && b >= last - kBatchLookBack; --b) {
+      const Batch& batch = g.batches[static_cast<std::size_t>(b)];
+      if (batch.texture == c.texture && batch.blend == c.blend) {
+        chosen = b;
+        break;
+      }
+      if (c.blend == LIGHTBLEND && batch.blend == LIGHTBLEND) continue;
+      if (!Overlap(box, batch.box)) continue;
+      bool clash = false;
+      for (int m = batch.head; m >= 0 && !clash; m = g.nextInBatch[static_cast<std::size_t>(m)]) {
+        clash = Overlap(box, g.boxes[static_cast<std::size_t>(m)]);
+      }
+      if (clash) break;
+    }
+    const int index = static_cast<int>(k);
+    if (chosen < 0) {
+      g.batches.push_back({c.texture, c.blend, box, index, index});
+      continue;
+    }
+    Batch& batch = g.batches[static_cast<std::size_t>(chosen)];
+    g.nextInBatch[static_cast<std::size_t>(batch.tail)] = index;
+    batch.tail = index;
+    batch.box = {std::min(batch.box.x0, box.x0), std::min(batch.box.y0, box.y0),
+                 std::max(batch.box.x1, box.x1), std::max(batch.box.y1, box.y1)};
+  }
+  if (g.batches.size() == n) return;  // nothing to merge
+
+  // The vertices in batch order, one command per batch.
+  g.batchVertices.clear();
+  g.batchCommands.clear();
+  for (const Batch& batch : g.batches) {
+    const int start = static_cast<int>(g.batchVertices.size());
+    for (int m = batch.head; m >= 0; m = g.nextInBatch[static_cast<std::size_t>(m)]) {
+      const DrawCommand& c = g.commands[static_cast<std::size_t>(m)];
+      const Vertex* v = &g.vertices[static_cast<std::size_t>(c.first)];
+      g.batchVertices.insert(g.batchVertices.end(), v, v + c.count);
+    }
+    g.batchCommands.push_back(
+        {batch.texture, batch.blend, start, static_cast<int>(g.batchVertices.size()) - start});
+  }
+  std::copy(g.batchVertices.begin(), g.batchVertices.end(), g.vertices.begin());
+  g.commands.swap(g.batchCommands);
+}
+
 // Sends the queued drawing to GL.
 void Flush() {
   if (g.used == 0) {
     g.commands.clear();
     return;
   }
+  RegroupCommands();
   BindFrame();
   glUseProgram(g.drawProgram);
   glBindVertexArray(g.vertexArray);
