@@ -62,7 +62,8 @@ struct Options {
 };
 
 struct Frame {
-  double ms = 0;
+  double ms = 0;     // wall time of the frame
+  double cpuMs = 0;  // processor time of the game's thread in the frame
   int state = 0;
   int inState = 0;  // frames since the state became current
   long allocations = 0;
@@ -71,7 +72,7 @@ struct Frame {
   int particles = 0;
   int comets = 0;
   double stepMs = -1;   // the game's own physics step, as the engine timed it
-  double floorMs = -1;  // a copy of the world stepped alone
+  double floorMs = -1;  // a copy of the world stepped alone (processor time)
 };
 
 struct Run {
@@ -87,6 +88,16 @@ bool IsPlay(int state) {
 }
 
 double Ms(SteadyClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double ClockMs(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Processor time of the calling thread: what the game's work costs, whatever else the machine
+// runs meanwhile.
+double ThreadMs() { return ClockMs(CLOCK_THREAD_CPUTIME_ID); }
 
 // Resident anonymous memory now: the heap and the buffers, without the code of the libraries.
 double AnonymousMb() {
@@ -116,9 +127,9 @@ double PhysicsFloorMs() {
   std::unique_ptr<b2World> copy = CopyWorld(*physicsWorld);
   const float dt = 1.0f / settings->hz;
   for (int i = 0; i < 2; ++i) copy->Step(dt, settings->velocityIterations, settings->positionIterations);
-  const auto start = SteadyClock::now();
+  const double start = ThreadMs();
   copy->Step(dt, settings->velocityIterations, settings->positionIterations);
-  return Ms(SteadyClock::now() - start);
+  return ThreadMs() - start;
 }
 
 // Plays from start-up until the third wave has been played to its end (or the frame limit).
@@ -138,14 +149,17 @@ Run PlayGame(const Options& options, GraphicsBackend backend, bool measureFloor)
   while (!game.ended() && game.frame() < options.maxFrames) {
     game.feedInput();
     const long allocationsBefore = AllocationsOnThisThread();
+    const double cpuStart = ThreadMs();
     const auto start = SteadyClock::now();
     game.playFrame();
     const auto end = SteadyClock::now();
+    const double cpuEnd = ThreadMs();
     const long allocations = AllocationsOnThisThread() - allocationsBefore;
     game.account();
 
     Frame f;
     f.ms = Ms(end - start);
+    f.cpuMs = cpuEnd - cpuStart;
     f.allocations = allocations;
     const int now = game.state();
     if (now != state) {
@@ -208,37 +222,16 @@ bool WaveStart(const Frame& f) { return IsPlay(f.state) && f.inState < WAVE_STAR
 bool Any(const Frame&) { return true; }
 
 // The worst frame of the run and the state it was in.
-const Frame& Worst(const Run& run) {
+template <class Pick>
+const Frame& Worst(const Run& run, Pick pick) {
   return *std::max_element(run.frames.begin(), run.frames.end(),
-                           [](const Frame& a, const Frame& b) { return a.ms < b.ms; });
-}
-
-struct Allocations {
-  long frames = 0, framesAllocating = 0, total = 0, most = 0;
-};
-
-Allocations CountAllocations(const Run& run) {
-  Allocations a;
-  for (const Frame& f : run.frames) {
-    if (!Steady(f)) continue;
-    ++a.frames;
-    if (f.allocations > 0) ++a.framesAllocating;
-    a.total += f.allocations;
-    a.most = std::max(a.most, f.allocations);
-  }
-  return a;
+                           [&](const Frame& a, const Frame& b) { return pick(a) < pick(b); });
 }
 
 double PeakRssMb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-double ClockMs(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // What a launch reports when its first frame is presented: the time, and the processor time
@@ -321,122 +314,146 @@ struct Report {
   double peakAnonMb = 0;
 };
 
+// One line of the table: median, 99th percentile and worst (or most) of a measure.
+struct Row {
+  const char* label;
+  const char* key;  // its name in the JSON
+  Stats stats;
+  const char* verdict = "";  // "ok" or "MISSED" where a target applies
+};
+
 const char* Mark(bool met) { return met ? "ok" : "MISSED"; }
 
-void PrintStats(const char* what, const Stats& s, const char* note = "") {
-  std::printf("  %-44s %8.3f %8.3f %8.3f  %s\n", what, s.median, s.p99, s.worst, note);
+double WallMs(const Frame& f) { return f.ms; }
+double CpuMs(const Frame& f) { return f.cpuMs; }
+
+std::vector<Row> FrameRows(const Report& r) {
+  auto steps = [](const Frame& f) { return f.stepMs; };
+  auto floor = [](const Frame& f) { return f.floorMs; };
+  std::vector<Row> rows = {
+      {"steady play, GL, wall time", "steadyGLWall", Over(r.gl, WallMs, Steady)},
+      {"steady play, GL dropped", "steadyDropped", Over(r.null, CpuMs, Steady)},
+      {"  the same in wall time", "steadyDroppedWall", Over(r.null, WallMs, Steady)},
+      {"  of it the physics step (engine's timer)", "physicsStepInGame", Over(r.null, steps, Steady)},
+      {"physics floor: the world stepped alone", "physicsFloor", Over(r.null, floor, Steady)},
+      {"wave start, GL, wall time", "waveStartGLWall", Over(r.gl, WallMs, WaveStart)},
+      {"wave start, GL dropped", "waveStartDropped", Over(r.null, CpuMs, WaveStart)},
+      {"any frame, GL, wall time", "anyGLWall", Over(r.gl, WallMs, Any)},
+      {"any frame, GL dropped", "anyDropped", Over(r.null, CpuMs, Any)},
+  };
+  rows[1].verdict = Mark(rows[1].stats.count > 0 && rows[1].stats.p99 < TARGET_P99_MS);
+  rows[6].verdict = Mark(rows[6].stats.worst < TARGET_WORST_MS);
+  rows[8].verdict = Mark(rows[8].stats.worst < TARGET_WORST_MS);
+  return rows;
+}
+
+std::vector<Row> CountRows(const Report& r) {
+  auto calls = [](const Frame& f) { return static_cast<double>(f.drawCalls); };
+  auto vertices = [](const Frame& f) { return static_cast<double>(f.vertices); };
+  auto particles = [](const Frame& f) { return static_cast<double>(f.particles); };
+  auto comets = [](const Frame& f) { return static_cast<double>(f.comets); };
+  auto allocations = [](const Frame& f) { return static_cast<double>(f.allocations); };
+  std::vector<Row> rows = {
+      {"GL draw calls, steady play", "drawCallsSteady", Over(r.gl, calls, Steady)},
+      {"GL draw calls, any frame", "drawCallsAny", Over(r.gl, calls, Any)},
+      {"vertices, steady play", "verticesSteady", Over(r.gl, vertices, Steady)},
+      {"particles, steady play", "particlesSteady", Over(r.null, particles, Steady)},
+      {"comets, steady play", "cometsSteady", Over(r.null, comets, Steady)},
+      {"heap allocations, steady play", "allocationsSteady", Over(r.null, allocations, Steady)},
+      {"heap allocations, wave start", "allocationsWaveStart", Over(r.null, allocations, WaveStart)},
+  };
+  rows[1].verdict = Mark(rows[1].stats.worst <= TARGET_DRAW_CALLS);
+  rows[5].verdict = Mark(rows[5].stats.count > 0 && rows[5].stats.worst == 0);
+  if (!AllocationsCounted()) rows.resize(5);
+  return rows;
+}
+
+// The steady frames with at least one allocation.
+int FramesAllocating(const Run& run) {
+  int n = 0;
+  for (const Frame& f : run.frames) n += Steady(f) && f.allocations > 0;
+  return n;
+}
+
+void PrintRows(const char* heading, const char* worst, const std::vector<Row>& rows) {
+  std::printf("\n  %-46s %9s %9s %9s\n", heading, "median", "p99", worst);
+  for (const Row& row : rows) {
+    std::printf("  %-46s %9.3f %9.3f %9.3f  %s\n", row.label, row.stats.median, row.stats.p99,
+                row.stats.worst, row.verdict);
+  }
 }
 
 void Print(const Report& r, const Options& options) {
-  const Stats glSteady = Over(r.gl, [](const Frame& f) { return f.ms; }, Steady);
-  const Stats nullSteady = Over(r.null, [](const Frame& f) { return f.ms; }, Steady);
-  const Stats glStart = Over(r.gl, [](const Frame& f) { return f.ms; }, WaveStart);
-  const Stats nullStart = Over(r.null, [](const Frame& f) { return f.ms; }, WaveStart);
-  const Stats step = Over(r.null, [](const Frame& f) { return f.stepMs; }, Steady);
-  const Stats floor = Over(r.null, [](const Frame& f) { return f.floorMs; }, Steady);
-  const Stats calls = Over(r.gl, [](const Frame& f) { return double(f.drawCalls); }, Steady);
-  const Stats callsAll = Over(r.gl, [](const Frame& f) { return double(f.drawCalls); }, Any);
-  const Stats vertices = Over(r.gl, [](const Frame& f) { return double(f.vertices); }, Steady);
-  const Stats particles = Over(r.null, [](const Frame& f) { return double(f.particles); }, Steady);
-  const Stats comets = Over(r.null, [](const Frame& f) { return double(f.comets); }, Steady);
-  const Frame& nullWorst = Worst(r.null);
-  const Frame& glWorst = Worst(r.gl);
-  const Allocations alloc = CountAllocations(r.null);
-  const double ratio = floor.median > 0 ? nullSteady.median / floor.median : 0;
+  const std::vector<Row> frames = FrameRows(r);
+  const double ratio = frames[4].stats.median > 0 ? frames[1].stats.median / frames[4].stats.median : 0;
+  const Frame& glWorst = Worst(r.gl, WallMs);
+  const Frame& nullWorst = Worst(r.null, CpuMs);
 
-  std::printf("\nSTARWRACK benchmark: seed %d, %d frames (%.1f s of play), wave 3 %s\n",
+  std::printf("\nSTARWRACK benchmark: seed %d, %d frames (%.1f s of game time), wave 3 %s\n",
               options.seed, static_cast<int>(r.null.frames.size()),
               static_cast<double>(r.null.frames.size()) / 85.0,
               r.null.wave3Played ? "played to its end" : "NOT reached");
-  std::printf("  %d kills, %d deaths, score %d; the GL and the dropped run played %s\n\n",
+  std::printf("  %d kills, %d deaths, score %d; the GL and the dropped run played %s\n",
               r.null.totals.kills, r.null.totals.deaths, r.null.totals.score,
               r.gl.totals.trace == r.null.totals.trace ? "the same game" : "DIFFERENT games");
-  std::printf("  %-44s %8s %8s %8s\n", "milliseconds per frame", "median", "p99", "worst");
-  PrintStats("game's work, steady play, GL (offscreen)", glSteady);
-  PrintStats("game's work, steady play, GL dropped", nullSteady,
-             Mark(nullSteady.p99 < TARGET_P99_MS));
-  PrintStats("  of which the physics step", step);
-  PrintStats("physics floor (the world stepped alone)", floor);
-  PrintStats("wave start (first frames), GL", glStart);
-  PrintStats("wave start (first frames), GL dropped", nullStart);
-  std::printf("  %-44s %8.3f ms in state %d, frame %d of it\n", "worst frame of the run, GL",
-              glWorst.ms, glWorst.state, glWorst.inState);
-  std::printf("  %-44s %8.3f ms in state %d, frame %d of it  %s\n",
-              "worst frame of the run, GL dropped", nullWorst.ms, nullWorst.state,
-              nullWorst.inState, Mark(nullWorst.ms < TARGET_WORST_MS));
-  std::printf("  %-44s %8.2f (target at most %.1f)  %s\n", "game's work / physics floor (medians)",
+  std::printf("  Times are processor time of the game's thread unless marked wall time.\n");
+  PrintRows("milliseconds per frame", "worst", frames);
+  std::printf("  %-46s %9.2f (at most %.1f)  %s\n", "steady play GL dropped / physics floor",
               ratio, TARGET_FLOOR_RATIO, Mark(ratio > 0 && ratio <= TARGET_FLOOR_RATIO));
-  std::printf("\n  %-44s %8s %8s %8s\n", "per frame", "median", "p99", "most");
-  PrintStats("GL draw calls, steady play", calls);
-  PrintStats("GL draw calls, any frame", callsAll, Mark(callsAll.worst <= TARGET_DRAW_CALLS));
-  PrintStats("vertices, steady play", vertices);
-  PrintStats("particles, steady play", particles);
-  PrintStats("comets, steady play", comets);
+  std::printf("  %-46s state %d, its frame %d (GL); state %d, its frame %d (dropped)\n",
+              "worst frames in", glWorst.state, glWorst.inState, nullWorst.state,
+              nullWorst.inState);
+  PrintRows("per frame", "most", CountRows(r));
   if (AllocationsCounted()) {
-    std::printf("  %-44s %ld of %ld frames allocate, %ld in all, at most %ld  %s\n",
-                "heap allocations, steady play", alloc.framesAllocating, alloc.frames, alloc.total,
-                alloc.most, Mark(alloc.total == 0));
+    std::printf("  %-46s %d of %d\n", "steady frames that allocate", FramesAllocating(r.null),
+                Over(r.null, WallMs, Steady).count);
   } else {
-    std::printf("  %-44s not counted in this build\n", "heap allocations, steady play");
+    std::printf("  %-46s not counted in this build\n", "heap allocations");
   }
-  std::printf("\n  %-44s %8.1f ms median, %.1f ms worst of %d  %s\n",
+  std::printf("\n  %-46s %9.1f ms median, %.1f ms worst of %d  %s\n",
               "process start to first presented frame", r.firstFrame.median, r.firstFrame.worst,
-              r.firstFrame.count, Mark(r.firstFrame.count > 0 && r.firstFrame.worst <= TARGET_FIRST_FRAME_MS));
-  std::printf("  %-44s %8.1f ms median\n", "  processor time until then (all threads)",
+              r.firstFrame.count,
+              Mark(r.firstFrame.count > 0 && r.firstFrame.worst <= TARGET_FIRST_FRAME_MS));
+  std::printf("  %-46s %9.1f ms median\n", "  processor time until then (all threads)",
               r.firstFrameCpu.median);
-  std::printf("  %-44s %8.1f ms median, %.1f ms worst; processor %.1f ms\n",
-              "  the display alone (open, clear, present)", r.bareFrame.median, r.bareFrame.worst,
+  std::printf("  %-46s %9.1f ms median; processor time %.1f ms\n",
+              "  the display alone: opened, cleared, shown", r.bareFrame.median,
               r.bareFrameCpu.median);
-  std::printf("  %-44s %8.1f MB  %s\n", "peak resident memory (GL run)", r.peakRssMb,
+  std::printf("  %-46s %9.1f MB  %s\n", "peak resident memory (GL run)", r.peakRssMb,
               Mark(r.peakRssMb < TARGET_RSS_MB));
-  std::printf("  %-44s %8.1f MB\n", "  of it anonymous (heap, buffers), at most", r.peakAnonMb);
-  std::printf("  %-44s %8.1f s GL, %.1f s dropped (floor copies included)\n\n",
+  std::printf("  %-46s %9.1f MB\n", "  of it anonymous (heap, buffers), at most", r.peakAnonMb);
+  std::printf("  %-46s %9.1f s GL, %.1f s dropped with the floor's copies\n\n",
               "wall time of the runs", r.gl.wallSeconds, r.null.wallSeconds);
 }
 
-void JsonStats(std::FILE* out, const char* name, const Stats& s, bool comma = true) {
-  std::fprintf(out,
-               "    \"%s\": {\"count\": %d, \"median\": %.4f, \"p99\": %.4f, \"worst\": %.4f, "
-               "\"mean\": %.4f}%s\n",
-               name, s.count, s.median, s.p99, s.worst, s.mean, comma ? "," : "");
+void JsonRows(std::FILE* out, const char* name, const std::vector<Row>& rows) {
+  std::fprintf(out, "  \"%s\": {\n", name);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    std::fprintf(out,
+                 "    \"%s\": {\"count\": %d, \"median\": %.4f, \"p99\": %.4f, \"worst\": %.4f, "
+                 "\"mean\": %.4f}%s\n",
+                 row.key, row.stats.count, row.stats.median, row.stats.p99, row.stats.worst,
+                 row.stats.mean, i + 1 < rows.size() ? "," : "");
+  }
+  std::fprintf(out, "  },\n");
 }
 
 bool WriteJson(const Report& r, const Options& options) {
   std::FILE* out = std::fopen(options.json.c_str(), "w");
   if (!out) return false;
-  auto ms = [](const Frame& f) { return f.ms; };
-  const Allocations alloc = CountAllocations(r.null);
+  const std::vector<Row> frames = FrameRows(r);
   std::fprintf(out, "{\n  \"seed\": %d,\n  \"frames\": %d,\n  \"wave3Played\": %s,\n", options.seed,
                static_cast<int>(r.null.frames.size()), r.null.wave3Played ? "true" : "false");
   std::fprintf(out, "  \"sameGame\": %s,\n  \"kills\": %d,\n  \"deaths\": %d,\n  \"score\": %d,\n",
                r.gl.totals.trace == r.null.totals.trace ? "true" : "false", r.null.totals.kills,
                r.null.totals.deaths, r.null.totals.score);
-  std::fprintf(out, "  \"frameMs\": {\n");
-  JsonStats(out, "steadyGL", Over(r.gl, ms, Steady));
-  JsonStats(out, "steadyDropped", Over(r.null, ms, Steady));
-  JsonStats(out, "waveStartGL", Over(r.gl, ms, WaveStart));
-  JsonStats(out, "waveStartDropped", Over(r.null, ms, WaveStart));
-  JsonStats(out, "allGL", Over(r.gl, ms, Any));
-  JsonStats(out, "allDropped", Over(r.null, ms, Any));
-  JsonStats(out, "physicsStepInGame", Over(r.null, [](const Frame& f) { return f.stepMs; }, Steady));
-  JsonStats(out, "physicsFloor", Over(r.null, [](const Frame& f) { return f.floorMs; }, Steady),
-            false);
-  std::fprintf(out, "  },\n  \"perFrame\": {\n");
-  JsonStats(out, "drawCallsSteady", Over(r.gl, [](const Frame& f) { return double(f.drawCalls); }, Steady));
-  JsonStats(out, "drawCallsAll", Over(r.gl, [](const Frame& f) { return double(f.drawCalls); }, Any));
-  JsonStats(out, "verticesSteady", Over(r.gl, [](const Frame& f) { return double(f.vertices); }, Steady));
-  JsonStats(out, "particlesSteady", Over(r.null, [](const Frame& f) { return double(f.particles); }, Steady));
-  JsonStats(out, "cometsSteady", Over(r.null, [](const Frame& f) { return double(f.comets); }, Steady),
-            false);
-  std::fprintf(out, "  },\n");
-  if (AllocationsCounted()) {
-    std::fprintf(out,
-                 "  \"allocationsSteady\": {\"frames\": %ld, \"framesAllocating\": %ld, \"total\": "
-                 "%ld, \"most\": %ld},\n",
-                 alloc.frames, alloc.framesAllocating, alloc.total, alloc.most);
-  } else {
-    std::fprintf(out, "  \"allocationsSteady\": null,\n");
-  }
+  JsonRows(out, "frameMs", frames);
+  std::fprintf(out, "  \"steadyOverFloor\": %.4f,\n",
+               frames[4].stats.median > 0 ? frames[1].stats.median / frames[4].stats.median : 0);
+  JsonRows(out, "perFrame", CountRows(r));
+  std::fprintf(out, "  \"steadyFramesAllocating\": %d,\n",
+               AllocationsCounted() ? FramesAllocating(r.null) : -1);
   std::fprintf(out,
                "  \"firstFrameMs\": {\"launches\": %d, \"median\": %.3f, \"worst\": %.3f, "
                "\"cpuMedian\": %.3f},\n",
