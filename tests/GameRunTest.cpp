@@ -5,11 +5,42 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <vector>
 
 #include "app/Autopilot.h"
 #include "app/InputScript.h"
+#include "fsm/StateIds.h"
 #include "platform/Input.h"
+
+namespace {
+
+struct Outcome {
+  GameRunTotals totals;
+  std::uint64_t bodies = 0;
+  int state = 0;
+};
+
+Outcome Play(int seed, TInputSource& input, int frames) {
+  GameRunOptions options;
+  options.seed = seed;
+  TGameRun run(std::move(options));
+  run.setInput(&input);
+  run.runUntil(frames);
+  return {run.totals(), HashBodies(), run.state()};
+}
+
+// Starts a game from the title, skips the wave intro and flies: turns, thrusts, fires.
+TInputScript FlyingScript() {
+  TInputScript script;
+  script.tap(90, KEY_SPACE).tap(200, KEY_SPACE);
+  script.press(300, KEY_SPACE).press(300, KEY_UP).press(330, KEY_LEFT).release(420, KEY_LEFT);
+  script.release(460, KEY_UP).press(500, KEY_RIGHT).release(560, KEY_RIGHT);
+  script.press(600, KEY_DOWN).release(640, KEY_DOWN).release(900, KEY_SPACE);
+  return script;
+}
+
+constexpr int FLYING_FRAMES = 1000;
+
+}  // namespace
 
 TEST(InputScriptTest, FeedsEachEventBeforeItsFrameAndOnlyOnce) {
   Input().releaseAll();
@@ -47,6 +78,53 @@ TEST(InputScriptTest, FeedsEachEventBeforeItsFrameAndOnlyOnce) {
   }
   Input().releaseAll();
   FlushKeys();
+}
+
+TEST(GameRunTest, SameSeedAndScriptPlayTheSameGame) {
+  TInputScript first = FlyingScript(), second = FlyingScript();
+  const Outcome a = Play(7, first, FLYING_FRAMES);
+  const Outcome b = Play(7, second, FLYING_FRAMES);
+
+  // The script really started a game and the ship flew in it.
+  ASSERT_EQ(a.state, STATE_PLAY_WAVE1);
+  EXPECT_EQ(a.totals.entered[STATE_PLAY_WAVE1], 1);
+  EXPECT_EQ(a.totals.frames, FLYING_FRAMES);
+  EXPECT_NE(a.bodies, 0u);
+
+  EXPECT_EQ(a.totals.score, b.totals.score);
+  EXPECT_EQ(a.totals.kills, b.totals.kills);
+  EXPECT_EQ(a.totals.deaths, b.totals.deaths);
+  EXPECT_EQ(a.totals.entered, b.totals.entered);
+  EXPECT_EQ(a.bodies, b.bodies);
+  EXPECT_EQ(a.totals.trace, b.totals.trace);
+}
+
+TEST(GameRunTest, AnotherSeedOrOtherKeysPlayAnotherGame) {
+  TInputScript base = FlyingScript(), reseeded = FlyingScript(), changed = FlyingScript();
+  changed.press(700, KEY_LEFT);
+  const Outcome a = Play(7, base, FLYING_FRAMES);
+  const Outcome b = Play(8, reseeded, FLYING_FRAMES);
+  const Outcome c = Play(7, changed, FLYING_FRAMES);
+  EXPECT_NE(a.bodies, b.bodies);
+  EXPECT_NE(a.totals.trace, b.totals.trace);
+  EXPECT_NE(a.bodies, c.bodies);
+}
+
+TEST(GameRunTest, AutopilotGamesRepeat) {
+  // Past the first wave and a few deaths: shots, kills, comets broken and replaced, respawns.
+  constexpr int FRAMES = 85 * 75;
+  TAutopilot firstPilot, secondPilot;
+  const Outcome a = Play(3, firstPilot, FRAMES);
+  const Outcome b = Play(3, secondPilot, FRAMES);
+
+  EXPECT_EQ(firstPilot.gamesStarted(), 1);
+  EXPECT_GT(a.totals.kills, 0);
+  EXPECT_GT(a.totals.entered[STATE_PLAY_WAVE2], 0);
+  EXPECT_EQ(a.totals.score, b.totals.score);
+  EXPECT_EQ(a.totals.kills, b.totals.kills);
+  EXPECT_EQ(a.totals.deaths, b.totals.deaths);
+  EXPECT_EQ(a.bodies, b.bodies);
+  EXPECT_EQ(a.totals.trace, b.totals.trace);
 }
 
 TEST(GameRunTest, LeavesNoFileAndTheFolderAsItWas) {
