@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <thread>
@@ -97,6 +99,43 @@ TEST_F(GameFlowEndToEnd, LeftAloneTheCreditsFollowTheTitle) {
       << "the credits never followed the title";
   ASSERT_TRUE(game->requestClose());
   EXPECT_EQ(game->waitExit(10000), 0);
+}
+
+// A close request on the title, the wave intro and in the wave: the process ends with exit code
+// 0 and the table's file is the one it found. (The game over and the table, which only a game
+// played to its end reaches, are closed in process by the game states' tests.)
+TEST_F(GameFlowEndToEnd, ACloseRequestInEveryScreenEndsWithExitCodeZeroAndTheTableIntact) {
+  ASSERT_FALSE(waitForScreen("title", Title, 10000).empty());
+  const std::string table = dir.file("highscore.bin");
+  const auto read = [&table] {
+    std::ifstream in(table, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = read();
+  ASSERT_EQ(before.size(), 50u);
+  ASSERT_TRUE(game->requestClose());
+  EXPECT_EQ(game->waitExit(10000), 0) << "on the title";
+  EXPECT_EQ(read(), before);
+
+  // Then a game in the same folder, closed after 1 or 2 presses of Space.
+  for (int spaces : {1, 2}) {
+    SCOPED_TRACE(spaces);
+    game = std::make_unique<GameProcess>(x.display(), dir.path());
+    ASSERT_TRUE(game->started());
+    ASSERT_TRUE(game->waitForWindow(15000));
+    ASSERT_FALSE(waitForScreen("title", Title, 10000).empty());
+    for (int i = 0; i < spaces; ++i) {
+      ASSERT_TRUE(game->key("space"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+    // Not the title any more.
+    ASSERT_FALSE(waitForScreen("closed", [](const std::string& shot) { return !Title(shot); },
+                               3000)
+                     .empty());
+    ASSERT_TRUE(game->requestClose());
+    EXPECT_EQ(game->waitExit(10000), 0);
+    EXPECT_EQ(read(), before);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // end of the program.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <box2d/b2_world.h>
 
 #include <functional>
@@ -20,6 +21,7 @@
 #include "physics/World.h"
 #include "platform/App.h"
 #include "platform/Clock.h"
+#include "platform/Events.h"
 #include "platform/Input.h"
 #include "render/ParticleList.h"
 #include "screens/HighScore.h"
@@ -345,16 +347,34 @@ TEST_F(GameStatesTest, EscapeOnTheTableReturnsToATitleThatDoesNotSeeIt) {
   EXPECT_EQ(ends, 0);
 }
 
+// A close request ends the program at once wherever it comes, and leaves "highscore.bin" either
+// as it was or complete: only the table writes it, and the table finishes its entry first.
 TEST_F(GameStatesTest, ACloseRequestEndsTheProgramAtOnceInEveryState) {
-  for (int state : {STATE_INTRO, STATE_WAVE1_INTRO, STATE_PLAY_WAVE1, STATE_CREDITS, STATE_GAMEOVER,
-                    STATE_HIGHSCORE}) {
+  for (int state : {STATE_INTRO, STATE_WAVE1_INTRO, STATE_PLAY_WAVE1, STATE_PLAY_WAVE2,
+                    STATE_PLAY_WAVE3, STATE_CREDITS, STATE_GAMEOVER, STATE_HIGHSCORE}) {
     SCOPED_TRACE(state);
     ClearTerminate();
     ends = 0;
-    goTo(state, STATE_INTRO);
+    const std::string before = ReadWholeFile(std::string(HIGHSCORE_FILE_NAME));
+    ASSERT_EQ(before.size(), 50u);
+    // The game over and the table come with a score that earns first place.
+    const int from = state == STATE_GAMEOVER    ? STATE_PLAY_WAVE2
+                     : state == STATE_HIGHSCORE ? STATE_GAMEOVER
+                                                : STATE_INTRO;
+    goTo(state, from, 4321);
+    if (state == STATE_HIGHSCORE) Type("Z");
+    frame();
     RequestTerminate();
     frame();
     EXPECT_EQ(ends, 1);
+    if (state == STATE_HIGHSCORE) {
+      const std::vector<Record> table = TableInFile();
+      ASSERT_EQ(table.size(), 10u);
+      EXPECT_EQ(table[0].name, "Z__");
+      EXPECT_EQ(table[0].value, 4321);
+    } else {
+      EXPECT_EQ(ReadWholeFile(std::string(HIGHSCORE_FILE_NAME)), before);
+    }
   }
 }
 
@@ -447,6 +467,72 @@ TEST_F(GameStatesTest, ACloseRequestOnTheTableLeavesACompleteFileWithTheNewScore
     EXPECT_EQ(table[0].value, expectedScore);
     EXPECT_TRUE(highScoreState()._highScore._done);
   }
+}
+
+// Whatever arrives as typed text while the name is asked for, every byte value on its own and
+// UTF-8 of every length, the entry takes it, stores a complete file and draws the name without
+// reading outside the font (the sanitizer build watches the reads).
+TEST_F(GameStatesTest, EveryByteAndAnyUtf8TypedIntoTheNameIsStoredSafely) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  PumpEvents();
+  const auto typeText = [](const std::string& utf8) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    SDL_strlcpy(event.text.text, utf8.c_str(), sizeof event.text.text);
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+  };
+  // Types each text in its own event, leaves the table by Escape, and returns the stored name.
+  int entry = 0;
+  const auto enter = [&](const std::vector<std::string>& texts) -> std::string {
+    goTo(STATE_HIGHSCORE, STATE_GAMEOVER, 1000 + ++entry);  // first place each time
+    for (const std::string& text : texts) {
+      typeText(text);
+      PumpEvents();
+      frame();
+    }
+    for (int i = 0; i < 5; ++i) frame();
+    Hit(KEY_ESCAPE);
+    frame();
+    EXPECT_EQ(current(), STATE_INTRO);
+    const std::vector<Record> table = TableInFile();
+    if (table.size() != 10u) {
+      ADD_FAILURE() << "incomplete file after entry " << entry;
+      return "";
+    }
+    EXPECT_EQ(table[0].value, 1000 + entry);
+    return table[0].name;
+  };
+
+  for (int b = 1; b <= 255; ++b) {
+    SCOPED_TRACE(b);
+    const std::string name = enter({std::string(1, static_cast<char>(b))});
+    ASSERT_EQ(name.size(), 3u);
+    // A byte of 128 or more is no UTF-8 on its own and is skipped; Backspace, the full stop,
+    // Enter and Space edit the name; every other byte is a character of the name, kept as it is
+    // for the file (drawn as nothing where the font has no glyph).
+    const bool editing = b == 8 || b == '.' || b == 13 || b == ' ';
+    const bool kept = b < 128 && !editing;
+    EXPECT_EQ(name, kept ? std::string(1, static_cast<char>(b)) + "__" : std::string("___"));
+  }
+
+  struct Case {
+    std::vector<std::string> texts;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {{"\xC3\x84", "\xE2\x82\xAC", "o"}, "\xC4\xACo"},    // two and three bytes
+      {{"\xC3\x84\xE2\x82\xAC" "o"}, "\xC4\xACo"},       // all three in one event
+      {{"\xF0\x9F\x98\x80"}, std::string("\0__", 3)},     // four bytes: U+1F600
+      {{"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"}, "\xE5,\x9E"},  // three characters in one event
+      {{"\xC3", "\x84", "\xE2\x82"}, "___"},              // cut-off sequences
+      {{"\xC0\xAF", "\xED\xA0\x80"}, std::string("/\0_", 3)},  // overlong '/', a surrogate
+      {{"ABCDEFGH"}, "ABC"},                                 // more than the field holds
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    EXPECT_EQ(enter(c.texts), c.stored);
+  }
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 TEST_F(GameStatesTest, LeavingWave3BoosWhetherWonOrLostAndMakesTheShipNew) {
