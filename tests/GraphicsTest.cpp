@@ -15,6 +15,7 @@
 #include "platform/BitmapFont.h"
 #include "platform/Clock.h"
 #include "platform/EmbeddedFiles.h"
+#include "platform/GLFunctions.h"
 #include "platform/PngCodec.h"
 #include "support/RenderFixture.h"
 
@@ -610,6 +611,36 @@ TEST_F(RenderTest, SaveScreenshotWritesTheFrameAsPng) {
   EXPECT_EQ(p[3], 255);
   EXPECT_EQ(rgba[(19 * 800 + 10) * 4], 0);
   EXPECT_FALSE(SaveScreenshot("/nonexistent/folder/shot.png"));
+}
+
+// What FlipScreen put on the window, (0, 0) at its top-left. The offscreen driver's window is a
+// single buffer, which keeps what was presented.
+Rgb WindowPixelAt(int x, int y) {
+  std::uint8_t p[4] = {};
+  gl::glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl::glReadPixels(x, 600 - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+  return {p[0], p[1], p[2]};
+}
+
+TEST_F(RenderTest, FlipScreenShowsTheFrameUprightOnTheWindow) {
+  SetOrigin(0, 0);
+  SetColor(255, 0, 0);
+  DrawRect(0, 0, 400, 300);
+  SetColor(0, 0, 255);
+  DrawRect(400, 300, 400, 300);
+  FlipScreen();
+  EXPECT_EQ(WindowPixelAt(0, 0), kRed);
+  EXPECT_EQ(WindowPixelAt(399, 299), kRed);
+  EXPECT_EQ(WindowPixelAt(400, 299), kBlack);
+  EXPECT_EQ(WindowPixelAt(399, 300), kBlack);
+  EXPECT_EQ(WindowPixelAt(400, 300), kBlue);
+  EXPECT_EQ(WindowPixelAt(799, 599), kBlue);
+  // The frame itself is untouched by presenting it, and drawing goes on into it.
+  EXPECT_EQ(PixelAt(0, 0), kRed);
+  SetColor(0, 255, 0);
+  DrawRect(0, 0, 1, 1);
+  EXPECT_EQ(PixelAt(0, 0), kGreen);
 }
 
 TEST_F(RenderTest, FlipScreenPacesARealClockToTheRate) {

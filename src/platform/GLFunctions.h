@@ -22,16 +22,13 @@
   X(PFNGLBINDTEXTUREPROC, glBindTexture)                               \
   X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                           \
   X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                           \
-  X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                 \
   X(PFNGLTEXIMAGE3DPROC, glTexImage3D)                                 \
   X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap)                         \
   X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                       \
   X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                 \
   X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                       \
-  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)             \
   X(PFNGLFRAMEBUFFERTEXTURELAYERPROC, glFramebufferTextureLayer)       \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)         \
-  X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                       \
   X(PFNGLREADPIXELSPROC, glReadPixels)                                 \
   X(PFNGLGENBUFFERSPROC, glGenBuffers)                                 \
   X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                           \

@@ -66,6 +66,9 @@ struct Batch {
   int head, tail;
 };
 
+// Presenting the frame: a plain copy, nothing blended or discarded.
+constexpr int COPY_BLEND = 0;
+
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
 const char* const kDrawVertexShader = R"(#version 330 core
@@ -114,7 +117,7 @@ void main() {
 )";
 
 const char* const kGrabFragmentShader = R"(#version 330 core
-uniform sampler2D uFrame;
+uniform sampler2DArray uFrame;
 uniform ivec2 uFrom;
 uniform ivec2 uFrameSize;
 out vec4 fragColor;
@@ -124,7 +127,7 @@ void main() {
     fragColor = vec4(0.0);
     return;
   }
-  vec3 c = texelFetch(uFrame, ivec2(p.x, uFrameSize.y - 1 - p.y), 0).rgb;
+  vec3 c = texelFetch(uFrame, ivec3(p.x, uFrameSize.y - 1 - p.y, 0), 0).rgb;
   fragColor = vec4(c, any(greaterThan(c, vec3(0.0))) ? 1.0 : 0.0);
 }
 )";
@@ -161,6 +164,9 @@ struct GraphicsState {
   GLuint drawProgram = 0, grabProgram = 0;
   GLint uDrawFrameSize = -1, uDrawBlend = -1, uGrabFrom = -1, uGrabFrameSize = -1;
   GLuint vertexArray = 0, emptyVertexArray = 0, vertexBuffer = 0;
+  // The frame as one quad, drawn onto the window to present it.
+  GLuint presentArray = 0, presentBuffer = 0;
+  GLint presentFilter = 0;
   std::size_t vertexBufferBytes = 0;
   GLuint frameTexture = 0, frameBuffer = 0, grabBuffer = 0;
   GLuint whiteTexture = 0, fontTexture = 0;
@@ -500,12 +506,13 @@ void ReleaseGLObjects() {
   if (g.drawProgram) glDeleteProgram(g.drawProgram);
   if (g.grabProgram) glDeleteProgram(g.grabProgram);
   g.drawProgram = g.grabProgram = 0;
-  if (g.vertexBuffer) glDeleteBuffers(1, &g.vertexBuffer);
-  g.vertexBuffer = 0;
+  GLuint vertexBuffers[] = {g.vertexBuffer, g.presentBuffer};
+  glDeleteBuffers(2, vertexBuffers);
+  g.vertexBuffer = g.presentBuffer = 0;
   g.vertexBufferBytes = 0;
-  GLuint arrays[] = {g.vertexArray, g.emptyVertexArray};
-  glDeleteVertexArrays(2, arrays);
-  g.vertexArray = g.emptyVertexArray = 0;
+  GLuint arrays[] = {g.vertexArray, g.emptyVertexArray, g.presentArray};
+  glDeleteVertexArrays(3, arrays);
+  g.vertexArray = g.emptyVertexArray = g.presentArray = 0;
   GLuint buffers[] = {g.frameBuffer, g.grabBuffer};
   glDeleteFramebuffers(2, buffers);
   g.frameBuffer = g.grabBuffer = 0;
@@ -531,33 +538,44 @@ bool CreateGLObjects() {
 
   glGenVertexArrays(1, &g.vertexArray);
   glGenVertexArrays(1, &g.emptyVertexArray);
+  glGenVertexArrays(1, &g.presentArray);
   glGenBuffers(1, &g.vertexBuffer);
-  glBindVertexArray(g.vertexArray);
-  glBindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
+  glGenBuffers(1, &g.presentBuffer);
   g.vertexBufferBytes = 64 * 1024;
+  glBindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertexBufferBytes), nullptr,
                GL_STREAM_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<const void*>(offsetof(Vertex, x)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<const void*>(offsetof(Vertex, u)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                        reinterpret_cast<const void*>(offsetof(Vertex, rgba)));
+  // The whole frame, its top row at the top: the frame texture's first row is its bottom.
+  const float w = static_cast<float>(g.width), h = static_cast<float>(g.height);
+  const Vertex frameQuad[6] = {{0, 0, 0, 1, 0, 0xffffffffu}, {w, 0, 1, 1, 0, 0xffffffffu},
+                               {w, h, 1, 0, 0, 0xffffffffu}, {0, 0, 0, 1, 0, 0xffffffffu},
+                               {w, h, 1, 0, 0, 0xffffffffu}, {0, h, 0, 0, 0, 0xffffffffu}};
+  glBindBuffer(GL_ARRAY_BUFFER, g.presentBuffer);
+  glBufferData(GL_ARRAY_BUFFER, sizeof frameQuad, frameQuad, GL_STATIC_DRAW);
+  // Both vertex arrays have the same layout, so the driver's vertex stage made for the game's
+  // drawing serves the present too.
+  for (GLuint array : {g.vertexArray, g.presentArray}) {
+    glBindVertexArray(array);
+    glBindBuffer(GL_ARRAY_BUFFER, array == g.vertexArray ? g.vertexBuffer : g.presentBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, rgba)));
+  }
   glBindVertexArray(0);
 
-  glGenTextures(1, &g.frameTexture);
-  glBindTexture(GL_TEXTURE_2D, g.frameTexture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  // The frame is a one-layer array texture, so the game's own program can draw it.
+  g.frameTexture = MakeArrayTexture(g.width, g.height, 1, 0, nullptr);
+  g.presentFilter = GL_NEAREST;
   glGenFramebuffers(1, &g.frameBuffer);
   glGenFramebuffers(1, &g.grabBuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, g.frameBuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.frameTexture, 0);
+  glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, g.frameTexture, 0, 0);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     std::fprintf(stderr, "OpenGraphics: the %dx%d frame buffer is not supported\n", g.width,
                  g.height);
@@ -651,13 +669,30 @@ void Present() {
   int vw = static_cast<int>(std::lround(g.width * scale));
   int vh = static_cast<int>(std::lround(g.height * scale));
   int vx = (dw - vw) / 2, vy = (dh - vh) / 2;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, g.frameBuffer);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glViewport(0, 0, dw, dh);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glBlitFramebuffer(0, 0, g.width, g.height, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT,
-                    vw == g.width && vh == g.height ? GL_NEAREST : GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (vw != dw || vh != dh) {
+    // The bars around a letterboxed frame.
+    glViewport(0, 0, dw, dh);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  // The frame goes onto the window as one quad of the game's own program rather than as a
+  // framebuffer blit: a software driver builds and compiles a pipeline of its own for a blit,
+  // which cost the first frame a fifth of a second, while this reuses what the game's drawing
+  // has built (only the target differs, and the driver's shader cache keeps that).
+  glViewport(vx, vy, vw, vh);
+  glUseProgram(g.drawProgram);
+  SetBlendState(COPY_BLEND);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, g.frameTexture);
+  const GLint filter = vw == g.width && vh == g.height ? GL_NEAREST : GL_LINEAR;
+  if (filter != g.presentFilter) {
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, filter);
+    g.presentFilter = filter;
+  }
+  glBindVertexArray(g.presentArray);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
   SDL_GL_SwapWindow(g.window);
   BindFrame();
 }
@@ -1123,7 +1158,7 @@ void GrabImage(TImage* image, int x, int y, int frame) {
   glUseProgram(g.grabProgram);
   glUniform2i(g.uGrabFrom, x, y);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, g.frameTexture);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, g.frameTexture);
   glBindVertexArray(g.emptyVertexArray);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   g.current.drawCalls += 1;
