@@ -2,6 +2,7 @@
 
 #include <box2d/b2_world.h>
 
+#include <thread>
 #include <utility>
 
 #include "app/Globals.h"
@@ -30,19 +31,27 @@ namespace {
 constexpr int IMAGE_FLAGS = FILTEREDIMAGE | MIPMAPPEDIMAGE;
 const char* const MUSIC = "Sounds\\Music2.mp3";
 
-TImagePtr Load(const char* name) { return LoadImage(std::string(INCBIN_PREFIX) + name, IMAGE_FLAGS); }
-
+// Images are decoded away from the display, handle at their centre, and uploaded once it is open.
 TImagePtr LoadStrip(const char* name, int cellW, int cellH, int count) {
-  return LoadAnimImage(std::string(INCBIN_PREFIX) + name, cellW, cellH, 0, count, IMAGE_FLAGS);
+  return DecodeAnimImage(std::string(INCBIN_PREFIX) + name, cellW, cellH, 0, count, IMAGE_FLAGS,
+                         true);
 }
+
+TImagePtr Load(const char* name) { return LoadStrip(name, 0, 0, 1); }
 
 TISoundSource* AddSound(const char* name) {
   const EmbeddedFile* file = FindEmbeddedFile(name);
   if (!file) return nullptr;
-  return soundEngine->AddSoundSourceFromMemory(file->data, file->size, name, true);
+  // The embedded bytes live as long as the program: the engine needs no copy of them.
+  return soundEngine->AddSoundSourceFromMemory(file->data, file->size, name, false);
 }
 
-void LoadImages() {
+// The player's ship's images, for the ship made meanwhile.
+struct ShipImages {
+  TImagePtr image, anim, explosion;
+};
+
+void LoadImages(ShipImages& ship) {
   imgSpark = Load("Graphics\\Spark.png");
   imgPowerUp = Load("Graphics\\PowerUp.png");
   imgWeaponUp = Load("Graphics\\WeaponUp.png");
@@ -56,6 +65,19 @@ void LoadImages() {
   imgParticleShipEngine = Load("Graphics\\ParticleShipEngine.png");
   imgComet = Load("Graphics\\Comet.png");
   imgSplinter = Load("Graphics\\Splinter.png");
+  imgLineTest = Load("Graphics\\LineTest1.png");
+  ship.image = Load("Graphics\\Ship.png");
+  ship.anim = LoadStrip("Graphics\\ShipAnim.png", 35, 34, 4);
+  ship.explosion = LoadStrip("Graphics\\ShipExplosion.png", 32, 32, 19);
+}
+
+void UploadImages(const ShipImages& ship) {
+  for (const TImagePtr& image :
+       {imgSpark, imgPowerUp, imgWeaponUp, imgCompass, imgCompassG, imgKeys, imgJoystick,
+        imgCometTexture, imgParticleDust, imgParticleCometExplosion, imgParticleShipEngine,
+        imgComet, imgSplinter, imgLineTest, ship.image, ship.anim, ship.explosion}) {
+    UploadImage(image.get());
+  }
 }
 
 void LoadSounds() {
@@ -82,6 +104,16 @@ void StartUp(StartupOptions options) {
   OpenJoysticks();
   joystickPorts = EnumerateJoysticks();
   SeedRnd(options.seedFromClock ? MilliSecs() : options.seed);
+
+  // Most of start-up is the display and its driver opening. Meanwhile a second thread decodes
+  // the images and the sound effects; nothing here touches them or the sound engine until it
+  // is done. The audio device opens first: the display's set-up must not run beside it.
+  soundEngine = options.soundEngine ? std::move(options.soundEngine) : CreateSoundEngine();
+  ShipImages shipImages;
+  std::jthread loader([&shipImages, images = options.openGraphics] {
+    if (images) LoadImages(shipImages);
+    LoadSounds();
+  });
 
   if (options.openGraphics) {
     // A depth asks for full screen; without one the frame opens in a window.
@@ -114,16 +146,11 @@ void StartUp(StartupOptions options) {
   THumanPlayer* player = ship.get();
   gameField->addPlayer(std::move(ship));
 
-  if (options.openGraphics) {
-    LoadImages();
-    player->_image = Load("Graphics\\Ship.png");
-    player->_anim = LoadStrip("Graphics\\ShipAnim.png", 35, 34, 4);
-    player->_animExplosion = LoadStrip("Graphics\\ShipExplosion.png", 32, 32, 19);
-    imgLineTest = Load("Graphics\\LineTest1.png");
-  }
-
-  soundEngine = options.soundEngine ? std::move(options.soundEngine) : CreateSoundEngine();
-  LoadSounds();
+  loader.join();
+  UploadImages(shipImages);
+  player->_image = std::move(shipImages.image);
+  player->_anim = std::move(shipImages.anim);
+  player->_animExplosion = std::move(shipImages.explosion);
   soundEngine->Play2D(MUSIC, true, false, false, true, false);
 
   starField = std::make_unique<TStarField>();

@@ -749,13 +749,13 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes,
   return true;
 }
 
-std::shared_ptr<TGLImage> NewImage(int w, int h, int frames, int flags) {
+std::shared_ptr<TGLImage> NewImage(int w, int h, int frames, int flags, bool midHandle) {
   auto image = std::make_shared<TGLImage>();
   image->width = w;
   image->height = h;
   image->frames = frames;
   image->flags = flags;
-  if (g.autoMidHandle) {
+  if (midHandle) {
     image->handleX = w / 2.0f;
     image->handleY = h / 2.0f;
   }
@@ -1078,8 +1078,8 @@ void DrawImage(const TImage* image, float x, float y, int frame) {
   QueueQuad(texture, c, 0, 0, 1, 1, static_cast<float>(frame));
 }
 
-TImagePtr LoadAnimImage(const std::string& path, int cellW, int cellH, int first, int count,
-                        int flags) {
+TImagePtr DecodeAnimImage(const std::string& path, int cellW, int cellH, int first, int count,
+                          int flags, bool midHandle) {
   std::vector<unsigned char> bytes;
   const unsigned char* data = nullptr;
   std::size_t size = 0;
@@ -1103,7 +1103,7 @@ TImagePtr LoadAnimImage(const std::string& path, int cellW, int cellH, int first
                  w, h, first, first + count - 1, cellW, cellH);
     return nullptr;
   }
-  auto image = NewImage(cellW, cellH, count, flags);
+  auto image = NewImage(cellW, cellH, count, flags, midHandle);
   // Frames run left to right, then on to the next row of cells.
   image->pixels.resize(static_cast<std::size_t>(count) * cellW * cellH * 4);
   std::uint8_t* out = image->pixels.data();
@@ -1113,8 +1113,19 @@ TImagePtr LoadAnimImage(const std::string& path, int cellW, int cellH, int first
       std::memcpy(out, &rgba[(static_cast<std::size_t>(cy + row) * w + cx) * 4], cellW * 4);
     }
   }
-  if (Drawing()) ImageTexture(image.get());
   return image;
+}
+
+TImagePtr LoadAnimImage(const std::string& path, int cellW, int cellH, int first, int count,
+                        int flags) {
+  TImagePtr image = DecodeAnimImage(path, cellW, cellH, first, count, flags, g.autoMidHandle);
+  UploadImage(image.get());
+  return image;
+}
+
+void UploadImage(TImage* image) {
+  auto* glImage = dynamic_cast<TGLImage*>(image);
+  if (glImage && Drawing()) ImageTexture(glImage);
 }
 
 TImagePtr LoadImage(const std::string& path, int flags) {
@@ -1126,7 +1137,7 @@ TImagePtr CreateImage(int w, int h, int frames, int flags) {
     std::fprintf(stderr, "CreateImage: no image of %d frames of %dx%d\n", frames, w, h);
     return nullptr;
   }
-  auto image = NewImage(w, h, frames, flags);
+  auto image = NewImage(w, h, frames, flags, g.autoMidHandle);
   if (Drawing()) {
     image->texture = MakeArrayTexture(w, h, frames, flags, nullptr);
     image->generation = g.generation;

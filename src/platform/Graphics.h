@@ -86,6 +86,14 @@ TImagePtr LoadImage(const std::string& path, int flags);
 /// Loads a strip of count frames of cellW x cellH, cut left to right starting at frame first.
 TImagePtr LoadAnimImage(const std::string& path, int cellW, int cellH, int first, int count,
                         int flags);
+/// LoadAnimImage without the display, safe on any thread (start-up decodes images on a second
+/// thread while the display opens): the handle is at the centre when midHandle is true, and the
+/// pixels wait for UploadImage or the first draw.
+TImagePtr DecodeAnimImage(const std::string& path, int cellW, int cellH, int first, int count,
+                          int flags, bool midHandle);
+/// Puts an image's waiting pixels on the open display now, so that its first draw costs no
+/// upload. Nothing happens without a display or for an image already there.
+void UploadImage(TImage* image);
 /// An empty (transparent) image of frames frames w x h, to be filled by GrabImage.
 TImagePtr CreateImage(int w, int h, int frames = 1, int flags = 9);
 /// Copies the frame rectangle of the image's size, top-left at logical pixel (x, y), into the
