@@ -12,6 +12,7 @@
 #include "objects/GameField.h"
 #include "objects/HumanPlayer.h"
 #include "platform/App.h"
+#include "platform/GLImage.h"
 #include "platform/Graphics.h"
 #include "render/StarField.h"
 #include "support/EndToEnd.h"
@@ -96,6 +97,13 @@ TEST_F(StartupInProcess, EveryImageIsLoadedWithItsFrameLayout) {
     // Centred handles: images are drawn centred on their position.
     EXPECT_FLOAT_EQ((*c.image)->handleX, c.width / 2.0f);
     EXPECT_FLOAT_EQ((*c.image)->handleY, c.height / 2.0f);
+    // Decoded beside the display's start-up, and on the display before the first frame: no
+    // first draw in play uploads anything.
+    const auto* image = dynamic_cast<const TGLImage*>(c.image->get());
+    ASSERT_NE(image, nullptr);
+    EXPECT_NE(image->texture, 0u);
+    EXPECT_EQ(image->generation, GraphicsGeneration());
+    EXPECT_TRUE(image->pixels.empty());
   }
 }
 
