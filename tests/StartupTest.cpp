@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "app/Globals.h"
 #include "app/Startup.h"
 #include "fsm/FSMMachine.h"
@@ -106,5 +108,34 @@ TEST_F(StartupInProcess, EveryImageIsLoadedWithItsFrameLayout) {
     EXPECT_TRUE(image->pixels.empty());
   }
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Resident anonymous memory of this process, in MB: the heap, the driver's buffers and what the
+// game decoded, without the code of the libraries.
+double AnonymousMb() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return -1;
+  char line[256];
+  long kb = -1;
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::sscanf(line, "RssAnon: %ld kB", &kb) == 1) break;
+  }
+  std::fclose(status);
+  return static_cast<double>(kb) / 1024.0;
+}
+
+// Start-up's anonymous memory stays bounded: about 31 MB after the first frame here (38 MB after
+// the other start-ups of this program), most of it the software GL driver's own; our textures in
+// it are 5 MB and the decoded sound effects 4.5 MB. Decoding the music into memory (12 MB) or
+// keeping images and sounds twice would cross the bound. (Not with the sanitizer, whose shadow
+// memory counts too.)
+TEST_F(StartupInProcess, TheTitlesFirstFrameLeavesAnonymousMemoryBounded) {
+  RunFrame();
+  const double anonymous = AnonymousMb();
+  std::fprintf(stderr, "anonymous resident memory after the first frame: %.1f MB\n", anonymous);
+  EXPECT_GT(anonymous, 0);
+  EXPECT_LT(anonymous, 48);
+}
+#endif
 
 }  // namespace
