@@ -2,6 +2,8 @@
 // drift, wrap, sound, expire or are collected.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <box2d/box2d.h>
 
 #include "app/Globals.h"
@@ -20,8 +22,8 @@ class GameFieldTest : public PlayWorldTest {
   THumanPlayer& h() { return ship(); }
   /// Places a pickup as the playfield does.
   template <class Pickup>
-  Pickup& place(std::unique_ptr<Pickup>& slot) {
-    slot = std::make_unique<Pickup>();
+  Pickup& place(std::optional<Pickup>& slot) {
+    slot.emplace();
     slot->_createdTime = clock.nowMs();
     slot->Create();
     slot->_startSound();
@@ -60,11 +62,13 @@ TEST_F(GameFieldTest, PickupsAppearByChanceOnlyWhenTheyCanHelp) {
     int powerUps = 0, weaponUps = 0;
     for (int i = 0; i < 50000; ++i) {
       gameField->update();
-      for (TPickup* slot : {static_cast<TPickup*>(gameField->PowerUp.get()),
-                            static_cast<TPickup*>(gameField->WeaponUp.get())}) {
-        if (!slot) continue;
-        ++(slot == gameField->PowerUp.get() ? powerUps : weaponUps);
-        DestroyTaggedBody(slot->pickupBody());
+      if (gameField->PowerUp) {
+        ++powerUps;
+        DestroyTaggedBody(gameField->PowerUp->pickupBody());
+      }
+      if (gameField->WeaponUp) {
+        ++weaponUps;
+        DestroyTaggedBody(gameField->WeaponUp->pickupBody());
       }
       gameField->PowerUp.reset();
       gameField->WeaponUp.reset();
@@ -150,11 +154,11 @@ TEST_F(GameFieldTest, APickupExpiresStrictlyAfterEightSeconds) {
 
   clock.set(placed + 8000);
   frame();
-  ASSERT_NE(gameField->PowerUp, nullptr);
+  ASSERT_TRUE(gameField->PowerUp.has_value());
 
   clock.set(placed + 8001);
   gameField->update();
-  EXPECT_EQ(gameField->PowerUp, nullptr);
+  EXPECT_FALSE(gameField->PowerUp.has_value());
   EXPECT_TRUE(sound->paused);
   ASSERT_EQ(world->bodyList.size(), 1u);
   EXPECT_EQ(world->bodyList[0], body);
@@ -170,17 +174,17 @@ TEST_F(GameFieldTest, ACollectedPickupLeavesItsSlotOnTheNextFrame) {
   world->bodyList.push_back(weapon.m_WeaponUp);  // as the collision rules mark a shot pickup
   world->DoStep();
   EXPECT_TRUE(bodiesOfKind("weaponUp").empty());
-  ASSERT_NE(gameField->WeaponUp, nullptr);
+  ASSERT_TRUE(gameField->WeaponUp.has_value());
   EXPECT_EQ(gameField->WeaponUp->m_WeaponUp, nullptr);
   EXPECT_FALSE(sound->paused);
 
   h()._weapon = 1;  // the pickup's effect: now the slot is left alone
   gameField->update();
-  ASSERT_NE(gameField->WeaponUp, nullptr);
+  ASSERT_TRUE(gameField->WeaponUp.has_value());
   h()._weapon = 0;
   gameField->update();
   EXPECT_TRUE(sound->paused);
-  EXPECT_TRUE(gameField->WeaponUp == nullptr || gameField->WeaponUp->m_WeaponUp != nullptr);
+  EXPECT_TRUE(!gameField->WeaponUp || gameField->WeaponUp->m_WeaponUp != nullptr);
 }
 
 TEST_F(GameFieldTest, WithTheTripleShotTheWeaponSlotIsNeitherUpdatedNorExpired) {
@@ -190,12 +194,13 @@ TEST_F(GameFieldTest, WithTheTripleShotTheWeaponSlotIsNeitherUpdatedNorExpired) 
   h()._weapon = 1;
   clock.set(placed + 9000);
   gameField->update();
-  ASSERT_EQ(gameField->WeaponUp.get(), &weapon);
+  ASSERT_TRUE(gameField->WeaponUp.has_value());
+  ASSERT_EQ(&*gameField->WeaponUp, &weapon);
   EXPECT_FALSE(weapon._killMe);
   EXPECT_NEAR(weapon.m_WeaponUp->GetPosition().x, -41, 1e-4) << "not wrapped";
   h()._weapon = 0;
   gameField->update();
-  EXPECT_EQ(gameField->WeaponUp, nullptr);
+  EXPECT_FALSE(gameField->WeaponUp.has_value());
 }
 
 TEST_F(GameFieldTest, ADeadShipIsNotSteeredButPickupsStillComeAndGo) {
@@ -212,16 +217,16 @@ TEST_F(GameFieldTest, ADeadShipIsNotSteeredButPickupsStillComeAndGo) {
   clock.set(placed + 1000);
   frame();
   EXPECT_EQ(shipBody->GetAngularVelocity(), 0);
-  EXPECT_NE(gameField->PowerUp, nullptr);
+  EXPECT_TRUE(gameField->PowerUp.has_value());
 
   // Respawn comes after 2000 ms, so keep it away: the ship stays dead in this test.
   h()._deadtime = static_cast<int>(placed) + 100000;
   clock.set(placed + 8001);
   frame();
-  EXPECT_TRUE(gameField->PowerUp == nullptr || gameField->PowerUp->_createdTime > placed);
+  EXPECT_TRUE(!gameField->PowerUp || gameField->PowerUp->_createdTime > placed);
   int frames = 0;
   while (!gameField->PowerUp && frames++ < 20000) gameField->update();
-  EXPECT_NE(gameField->PowerUp, nullptr) << "a dead ship's empty shield still calls for one";
+  EXPECT_TRUE(gameField->PowerUp.has_value()) << "a dead ship's empty shield still calls for one";
   EXPECT_TRUE(h().isDead());
 }
 

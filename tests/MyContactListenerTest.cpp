@@ -278,7 +278,7 @@ TEST_F(MyContactListenerTest, AShotStrikingTwoTrianglesAtOnceCountsTwice) {
 
 TEST_F(MyContactListenerTest, AShieldPickupFlownIntoStaysAndShotItIsCollected) {
   ship().Shield.percentage = 30;
-  gameField->PowerUp = std::make_unique<TPowerUp>();
+  gameField->PowerUp.emplace();
   gameField->PowerUp->Create();
   b2Body* pickup = gameField->PowerUp->m_PowerUp;
   pickup->SetTransform(b2Vec2(6, 0), 0);

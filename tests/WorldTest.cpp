@@ -162,9 +162,9 @@ TEST_F(WorldTest, ADestroyedShipBodyIsLetGoOfEverywhere) {
 }
 
 TEST_F(WorldTest, ACollectedPickupLosesItsBodyInTheSameStep) {
-  gameField->PowerUp = std::make_unique<TPowerUp>();
+  gameField->PowerUp.emplace();
   gameField->PowerUp->Create();
-  gameField->WeaponUp = std::make_unique<TWeaponUp>();
+  gameField->WeaponUp.emplace();
   gameField->WeaponUp->Create();
   b2Body* power = gameField->PowerUp->m_PowerUp;
   b2Body* weapon = gameField->WeaponUp->m_WeaponUp;
@@ -297,7 +297,7 @@ TEST_F(WorldTest, TheListenerReportsEveryNewContactPointOnce) {
 }
 
 TEST_F(WorldTest, FreeDropsEveryReferenceIntoTheWave) {
-  gameField->PowerUp = std::make_unique<TPowerUp>();
+  gameField->PowerUp.emplace();
   gameField->PowerUp->Create();
   gameField->PowerUp->_startSound();
   auto powerSound = sounds->playsOf("PowerUp1").at(0).sound;
@@ -308,7 +308,7 @@ TEST_F(WorldTest, FreeDropsEveryReferenceIntoTheWave) {
   EXPECT_EQ(physicsWorld, nullptr);
   EXPECT_EQ(shipBody, nullptr);
   EXPECT_EQ(ship()._body, nullptr);
-  EXPECT_EQ(gameField->PowerUp, nullptr);
+  EXPECT_FALSE(gameField->PowerUp.has_value());
   EXPECT_TRUE(powerSound->paused);
   EXPECT_TRUE(world->bodyList.empty());
   EXPECT_TRUE(world->ObjectList.empty());
@@ -323,12 +323,12 @@ TEST_F(WorldTest, FreeDropsEveryReferenceIntoTheWave) {
 }
 
 TEST_F(WorldTest, InitOverAWorldStillRunningDropsItsReferencesFirst) {
-  gameField->WeaponUp = std::make_unique<TWeaponUp>();
+  gameField->WeaponUp.emplace();
   gameField->WeaponUp->Create();
   auto next = std::make_unique<TWorld>();
   next->Init(-50, -40, 50, 40, 0, 0);
   world = std::move(next);  // the old wrapper goes after the new world is running
-  EXPECT_EQ(gameField->WeaponUp, nullptr);
+  EXPECT_FALSE(gameField->WeaponUp.has_value());
   EXPECT_NE(shipBody, nullptr);
   EXPECT_EQ(ship()._body, shipBody);
   EXPECT_EQ(BodyCount(), 5);

@@ -13,6 +13,7 @@
 #include "objects/HumanPlayer.h"
 #include "physics/Settings.h"
 #include "physics/Tri.h"
+#include "physics/UserData.h"
 #include "physics/World.h"
 #include "platform/App.h"
 #include "platform/Clock.h"
@@ -27,6 +28,9 @@
 #include "screens/Joysticks.h"
 
 namespace {
+
+// About twice the most particles seen alive at once in a game of all three waves.
+constexpr int PARTICLE_SLOTS = 2048;
 
 constexpr int IMAGE_FLAGS = FILTEREDIMAGE | MIPMAPPEDIMAGE;
 const char* const MUSIC = "Sounds\\Music2.mp3";
@@ -131,6 +135,8 @@ void StartUp(StartupOptions options) {
   highScore->LoadFile();
   cometList.clear();
   particleList.clear();
+  // The busiest explosions of a wave, so that no particle in play touches the heap.
+  particleList.reserve(PARTICLE_SLOTS);
   world = std::make_unique<TWorld>();
 
   gameField = std::make_unique<TGameField>();
@@ -184,6 +190,7 @@ void ShutDown() {
   gameField.reset();
   world.reset();
   physicsWorld.reset();
+  FreeSpareUserData();
   shipBody = nullptr;
   cometList.clear();
   settings.reset();

@@ -8,8 +8,10 @@
 #include "app/Globals.h"
 #include "fsm/GameState.h"
 #include "fsm/StateIds.h"
+#include "objects/Comet.h"
 #include "objects/GameField.h"
 #include "objects/HumanPlayer.h"
+#include "physics/UserData.h"
 #include "physics/World.h"
 #include "platform/Clock.h"
 #include "platform/Graphics.h"
@@ -20,6 +22,11 @@
 template <class Wave>
 class TStatePlayWave : public TGameState {
  public:
+  /// Shots, pickups, walls and the ship at once, with room to spare.
+  static constexpr std::size_t SPARE_TAGS = 32;
+  /// Comets and splinters at once, with room to spare.
+  static constexpr int SPARE_ROCK_TEXTURES = 48;
+
   TStatePlayWave(int id, int next) : TGameState(id), _next(next) {}
 
   void Enter() override {
@@ -30,6 +37,9 @@ class TStatePlayWave : public TGameState {
     _level.Updatehits();
     world = std::make_unique<TWorld>();
     world->Init(-50, -40, 50, 40, 0, 0);
+    // Tags and rock textures for the busiest moments of play, made now rather than during it.
+    TComet::reserveTextures(SPARE_ROCK_TEXTURES);
+    ReserveUserData(SPARE_TAGS);
   }
 
   void Quit() override {

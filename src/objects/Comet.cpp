@@ -1,6 +1,7 @@
 #include "objects/Comet.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <box2d/b2_body.h>
@@ -61,11 +62,16 @@ struct SavedDrawingState {
 // Gives the body's tag its texture: the outline, filled white around the middle of a scratch
 // area at the top-left of the back buffer, multiplied by one frame of the rock texture and
 // grabbed as a 128 x 128 image whose black surroundings are transparent. All of it stays on the
-// GPU. The back buffer is left cleared.
+// GPU; the texture of an earlier cut-out that the tag brings is drawn over, since the grab
+// writes every pixel of it. The back buffer is left cleared.
 void CutOutTexture(TUserData& tag, int frame, float textureScale) {
   const SavedDrawingState saved;
   ClearScreen();
-  TImagePtr img = CreateImage(TEXTURE_SIZE, TEXTURE_SIZE, 1, 9);
+  const TImage* reused = tag._image.get();
+  if (!reused || reused->width != TEXTURE_SIZE || reused->height != TEXTURE_SIZE ||
+      reused->frames != 1) {
+    tag._image = CreateImage(TEXTURE_SIZE, TEXTURE_SIZE, 1, 9);
+  }
 
   SetOrigin(TEXTURE_SIZE / 2, TEXTURE_SIZE / 2);
   SetRotation(0);
@@ -73,8 +79,9 @@ void CutOutTexture(TUserData& tag, int frame, float textureScale) {
   SetAlpha(1);
   SetBlend(MASKBLEND);
   SetColor(255, 255, 255);
-  std::vector<float> xy;
-  xy.reserve(tag.redVertsList.size() * 2);
+  // Kept from cut-out to cut-out, so that making a rock does not touch the heap.
+  static std::vector<float> xy;
+  xy.clear();
   for (const TVertObj& v : tag.redVertsList) {
     xy.push_back(v.vertice.x * PIXELS_PER_UNIT_X);
     xy.push_back(-v.vertice.y * PIXELS_PER_UNIT_Y);
@@ -87,18 +94,18 @@ void CutOutTexture(TUserData& tag, int frame, float textureScale) {
   DrawImage(imgCometTexture, 0, 0, frame);
   SetScale(1, 1);
 
-  GrabImage(img.get(), 0, 0, 0);
-  tag._image = std::move(img);
+  GrabImage(tag._image.get(), 0, 0, 0);
   ClearScreen();
 }
 
 // The outline of a rock: n points at whole-degree steps of 360 div n, point i on the ellipse of
 // radii (rx, ry) at step × i degrees, pushed out or in by its own jitter. With n not dividing
-// 360 the closing edge spans a wider angle than the others.
-std::vector<triPoint> RockOutline(int n, float rx, float ry, double jitterBase, double jitterRange,
-                                  float scale) {
-  std::vector<triPoint> outline;
-  outline.reserve(static_cast<std::size_t>(n));
+// 360 the closing edge spans a wider angle than the others. The outline lives in one buffer
+// that each rock overwrites.
+const std::vector<triPoint>& RockOutline(int n, float rx, float ry, double jitterBase,
+                                         double jitterRange, float scale) {
+  static std::vector<triPoint> outline;
+  outline.clear();
   const int step = 360 / n;
   for (int i = 0; i < n; ++i) {
     const double r = jitterBase + RndFloat() / jitterRange;
@@ -120,7 +127,7 @@ int TComet::_countComets() {
 }
 
 b2Body* TComet::Create(float x, float y, float vx, float vy) {
-  auto tag = std::make_unique<TUserData>();
+  auto tag = MakeTexturedUserData("comet");
   const float cometSize = settings ? settings->cometSize : TSettings{}.cometSize;
   const float spin = RandomSpin();
   const float a = static_cast<float>(RndFloat()) + cometSize;
@@ -129,12 +136,11 @@ b2Body* TComet::Create(float x, float y, float vx, float vy) {
   tag->_yDia = b;
 
   const int n = Rand(8, 16);
-  const std::vector<triPoint> outline = RockOutline(n, a, b, 0.9, 2.0, 1.0f);
+  const std::vector<triPoint>& outline = RockOutline(n, a, b, 0.9, 2.0, 1.0f);
   b2Body* body = BuildOutlineBody(outline, *tag, x, y, COMET_MATERIAL);
   body->SetLinearVelocity(b2Vec2(vx, vy));
   body->SetAngularVelocity(spin * DEG_TO_RAD);
 
-  tag->Name = "comet";
   TUserData* attached = AttachUserData(body, std::move(tag));
   CutOutTexture(*attached, CometFrame(), 1.0f);
   return body;
@@ -148,7 +154,7 @@ void TComet::makeSplinter(b2Body* parent) {
   for (int k = 1; k <= count; ++k) {
     // Whole degrees first: the last splinter sits at 360.
     const int ang = 360 / count * k;
-    auto tag = std::make_unique<TUserData>();
+    auto tag = MakeTexturedUserData("splinter");
     const b2Vec2 at(centre.x + static_cast<float>(2.0 * Sin(ang)),
                     centre.y + static_cast<float>(2.0 * Cos(ang)));
 
@@ -157,15 +163,23 @@ void TComet::makeSplinter(b2Body* parent) {
     const float sy = static_cast<float>(RndFloat() * 0.5 + 1.0);
     const int n = Rand(5, 8);
     const float s = static_cast<float>(RndFloat() * 0.5 + 0.5);
-    const std::vector<triPoint> outline = RockOutline(n, sx, sy, 0.9, 5.0, s);
+    const std::vector<triPoint>& outline = RockOutline(n, sx, sy, 0.9, 5.0, s);
 
     b2Body* body = BuildOutlineBody(outline, *tag, at.x, at.y, SPLINTER_MATERIAL);
     body->SetLinearVelocity(velocity + b2Vec2(static_cast<float>(5.0 * Sin(ang)),
                                               static_cast<float>(10.0 * Cos(ang))));
     body->SetAngularVelocity(spin * DEG_TO_RAD);
 
-    tag->Name = "splinter";
     TUserData* attached = AttachUserData(body, std::move(tag));
     CutOutTexture(*attached, Rand(0, 6), SPLINTER_TEXTURE_SCALE);
+  }
+}
+
+void TComet::reserveTextures(int count) {
+  for (auto have = static_cast<int>(SpareTexturedUserData()); have < count; ++have) {
+    auto tag = MakeUserData("");
+    tag->_image = CreateImage(TEXTURE_SIZE, TEXTURE_SIZE, 1, 9);
+    if (!tag->_image) return;
+    KeepUserData(std::move(tag));
   }
 }

@@ -23,4 +23,8 @@ class TComet {
   /// circle of radius 2 around it, flying outward (faster along y) on top of its velocity. Uses
   /// the back buffer as Create does. They take part in the simulation from the next step on.
   static void makeSplinter(b2Body* parent);
+
+  /// Makes rock textures now, outside play, until `count` of them wait for reuse, so that the
+  /// rocks of the wave are made without heap allocations or new textures.
+  static void reserveTextures(int count);
 };

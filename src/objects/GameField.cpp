@@ -13,13 +13,13 @@ namespace {
 // One pickup slot through its frame: a collected pickup leaves, a new one may appear when
 // `allowed`, the pickup drifts, and one whose lifetime is over goes to the kill list.
 template <class Pickup>
-void UpdateSlot(std::unique_ptr<Pickup>& slot, bool allowed, double chance) {
+void UpdateSlot(std::optional<Pickup>& slot, bool allowed, double chance) {
   if (slot && !slot->pickupBody()) {
     slot->_endSound();
     slot.reset();
   }
   if (!slot && allowed && RndFloat() < chance) {
-    slot = std::make_unique<Pickup>();
+    slot.emplace();
     slot->_createdTime = MilliSecs();
     slot->Create();
     slot->_startSound();
@@ -89,8 +89,8 @@ void TGameField::forgetBody(b2Body* body) {
 }
 
 void TGameField::dropWorldBodies() {
-  for (auto* slot : {static_cast<TPickup*>(PowerUp.get()), static_cast<TPickup*>(WeaponUp.get())})
-    if (slot) slot->_endSound();
+  if (PowerUp) PowerUp->_endSound();
+  if (WeaponUp) WeaponUp->_endSound();
   PowerUp.reset();
   WeaponUp.reset();
   for (const auto& p : player) p->_body = nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "objects/Player.h"
@@ -43,8 +44,9 @@ class TGameField {
   void dropWorldBodies();
 
   std::vector<std::unique_ptr<TPlayer>> player;
-  std::unique_ptr<TPowerUp> PowerUp;
-  std::unique_ptr<TWeaponUp> WeaponUp;
+  /// The pickup slots hold their pickup in place: pickups come and go without heap allocations.
+  std::optional<TPowerUp> PowerUp;
+  std::optional<TWeaponUp> WeaponUp;
   int cornerX = 0;
   int cornerY = 0;
   int Width = 0;

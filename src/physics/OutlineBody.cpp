@@ -12,7 +12,7 @@
 b2Body* BuildOutlineBody(const std::vector<triPoint>& outline, TUserData& tag, float x, float y,
                          const OutlineMaterial& material) {
   for (const triPoint& p : outline) tag.redVertsList.emplace_back(b2Vec2(p.X, p.Y));
-  cometList = TriangulateFan(outline);
+  TriangulateFan(outline, cometList);
 
   b2PolygonShape polygon;
   b2FixtureDef shape;

@@ -11,3 +11,5 @@
 /// increasing angle around the origin every triangle is wound counter-clockwise and convex,
 /// even where the outline is not.
 std::vector<tri> TriangulateFan(const std::vector<triPoint>& outline);
+/// The same into `fan`, which is emptied first and keeps its storage.
+void TriangulateFan(const std::vector<triPoint>& outline, std::vector<tri>& fan);

@@ -3,11 +3,107 @@
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
 
+namespace {
+
+// The tags of destroyed bodies, kept for the next bodies: a wave makes and destroys shots,
+// comets and splinters all the time, and a tag taken from here costs no heap allocation. Tags
+// that still hold the texture of a cut-out are kept apart, so that the next comet or splinter
+// draws its own outline into it instead of making a new texture.
+class SpareTags {
+ public:
+  SpareTags() {
+    _plain.reserve(MAX_PLAIN);
+    _textured.reserve(MAX_TEXTURED);
+  }
+
+  // A tag with a texture when one is asked for and there is one; a plain tag never takes a
+  // texture away from the rocks that need it.
+  std::unique_ptr<TUserData> take(bool textured) {
+    if (textured && !_textured.empty()) return pop(_textured);
+    if (_plain.empty()) reserve(1);
+    return pop(_plain);
+  }
+
+  void give(std::unique_ptr<TUserData> tag) {
+    Reset(*tag);
+    // A texture that someone else still holds cannot be drawn into again.
+    if (tag->_image && tag->_image.use_count() > 1) tag->_image.reset();
+    auto& spares = tag->_image ? _textured : _plain;
+    if (spares.size() < spares.capacity()) spares.push_back(std::move(tag));
+  }
+
+  void reserve(std::size_t count) {
+    while (_plain.size() < count && _plain.size() < MAX_PLAIN) {
+      auto tag = std::make_unique<TUserData>();
+      tag->vertsList.reserve(OUTLINE_POINTS);
+      tag->redVertsList.reserve(OUTLINE_POINTS);
+      _plain.push_back(std::move(tag));
+    }
+  }
+
+  std::size_t textured() const { return _textured.size(); }
+
+  void clear() {
+    _plain.clear();
+    _textured.clear();
+  }
+
+ private:
+  static std::unique_ptr<TUserData> pop(std::vector<std::unique_ptr<TUserData>>& spares) {
+    std::unique_ptr<TUserData> tag = std::move(spares.back());
+    spares.pop_back();
+    return tag;
+  }
+
+  static constexpr std::size_t MAX_PLAIN = 256;
+  static constexpr std::size_t MAX_TEXTURED = 128;
+  // Room for the largest comet's outline and triangles.
+  static constexpr std::size_t OUTLINE_POINTS = 16;
+
+  // Back to a fresh tag's state; the strings and lists keep their storage.
+  static void Reset(TUserData& tag) {
+    tag.Name.clear();
+    tag.HitBy.clear();
+    tag.Source.clear();
+    tag.vertsList.clear();
+    tag.redVertsList.clear();
+    tag._xDia = 0.0f;
+    tag._yDia = 0.0f;
+    tag._FXlastTimer = 0;
+  }
+
+  std::vector<std::unique_ptr<TUserData>> _plain;
+  std::vector<std::unique_ptr<TUserData>> _textured;
+};
+
+SpareTags& Spares() {
+  static SpareTags spares;
+  return spares;
+}
+
+}  // namespace
+
 std::unique_ptr<TUserData> MakeUserData(const std::string& name) {
-  auto tag = std::make_unique<TUserData>();
+  auto tag = Spares().take(false);
   tag->Name = name;
   return tag;
 }
+
+std::unique_ptr<TUserData> MakeTexturedUserData(const std::string& name) {
+  auto tag = Spares().take(true);
+  tag->Name = name;
+  return tag;
+}
+
+void KeepUserData(std::unique_ptr<TUserData> tag) {
+  if (tag) Spares().give(std::move(tag));
+}
+
+void ReserveUserData(std::size_t count) { Spares().reserve(count); }
+
+std::size_t SpareTexturedUserData() { return Spares().textured(); }
+
+void FreeSpareUserData() { Spares().clear(); }
 
 TUserData* AttachUserData(b2Body* body, std::unique_ptr<TUserData> tag) {
   ReleaseUserData(body);
@@ -28,7 +124,7 @@ const std::string& KindOf(const b2Body* body) {
 }
 
 void ReleaseUserData(b2Body* body) {
-  delete UserDataOf(body);
+  if (TUserData* tag = UserDataOf(body)) Spares().give(std::unique_ptr<TUserData>(tag));
   body->GetUserData().pointer = 0;
 }
 

@@ -1,8 +1,10 @@
 // The tag every physics body carries: its kind, the kind that last hit it, who fired it, and the
 // drawing data of comets and splinters. The rest of the game knows bodies only by this tag.
 //
-// A body owns its tag: AttachUserData hands the tag to the body, and the tag is freed when the
-// body is destroyed through DestroyTaggedBody or when the engine world is freed.
+// A body owns its tag: AttachUserData hands the tag to the body, and the tag is given back when the
+// body is destroyed through DestroyTaggedBody or when the engine world is freed. Tags given back
+// are kept for the next bodies (with the texture of a comet or splinter), so that play makes and
+// destroys bodies without heap allocations.
 #pragma once
 
 #include <array>
@@ -32,8 +34,20 @@ class TUserData {
   int _FXlastTimer = 0;  ///< time of the last particle burst given off by this body
 };
 
-/// A new tag of the given kind.
+/// A fresh tag of the given kind: all else empty, and no texture.
 std::unique_ptr<TUserData> MakeUserData(const std::string& name);
+/// The same for a comet or splinter, except that the tag may bring the texture of an earlier
+/// cut-out, 128 x 128 pixels of one frame, for the new cut-out to be drawn into.
+std::unique_ptr<TUserData> MakeTexturedUserData(const std::string& name);
+/// Gives a tag that no body holds back for reuse.
+void KeepUserData(std::unique_ptr<TUserData> tag);
+/// Makes plain tags for reuse now until `count` wait (up to a bound), so that play later takes
+/// them without heap allocations.
+void ReserveUserData(std::size_t count);
+/// The number of tags waiting for reuse that bring a texture.
+std::size_t SpareTexturedUserData();
+/// Frees the tags kept for reuse, and their textures (before the display closes).
+void FreeSpareUserData();
 
 /// Gives the tag to the body (replacing and freeing any tag it had); returns the tag.
 TUserData* AttachUserData(b2Body* body, std::unique_ptr<TUserData> tag);
@@ -41,7 +55,7 @@ TUserData* AttachUserData(b2Body* body, std::unique_ptr<TUserData> tag);
 TUserData* UserDataOf(const b2Body* body);
 /// The body's kind; empty when it has no tag.
 const std::string& KindOf(const b2Body* body);
-/// Frees the body's tag and leaves the body without one.
+/// Takes the body's tag back and leaves the body without one.
 void ReleaseUserData(b2Body* body);
-/// Destroys the body in its world and frees its tag.
+/// Destroys the body in its world and takes its tag back.
 void DestroyTaggedBody(b2Body* body);

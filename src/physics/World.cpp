@@ -48,6 +48,8 @@ void PhysicsWorldDeleter::operator()(b2World* w) const {
 }
 
 TWorld::TWorld() {
+  // The kill list of a busy step, so that marking bodies does not grow it during play.
+  bodyList.reserve(64);
   _worldAABB.lowerBound.SetZero();
   _worldAABB.upperBound.SetZero();
 }

@@ -43,6 +43,8 @@ std::shared_ptr<MixerDevice> MixerDevice::Open() {
   device->_open = true;
   for (auto& ended : channelEnded) ended.store(false);
   Mix_ChannelFinished(&ChannelEnded);
+  // Room for every channel there may be, so that taking more in play does not move them.
+  device->_channels.reserve(MAX_CHANNELS);
   device->_channels.resize(static_cast<std::size_t>(Mix_AllocateChannels(INITIAL_CHANNELS)));
   return device;
 }

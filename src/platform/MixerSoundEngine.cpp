@@ -1,17 +1,24 @@
 #include "platform/MixerSoundEngine.h"
 
+#include <array>
 #include <cstdio>
 #include <utility>
 
+#include "platform/FreeListAllocator.h"
 #include "platform/MixerSound.h"
 
 namespace {
 MixerSoundEngine* liveEngine = nullptr;
+constexpr std::size_t HANDLES_AHEAD = 16;
 }  // namespace
 
 MixerSoundEngine::MixerSoundEngine(std::shared_ptr<MixerDevice> device)
     : _device(std::move(device)) {
   liveEngine = this;
+  // The handles that play keeps alive at once, made and dropped now: their blocks then wait
+  // for the handles of play.
+  std::array<TISoundPtr, HANDLES_AHEAD> ahead;
+  for (TISoundPtr& sound : ahead) sound = handle(MixerVoice{}, true);
 }
 
 MixerSoundEngine::~MixerSoundEngine() {
@@ -88,5 +95,6 @@ MixerSource* MixerSoundEngine::own(const TISoundSource* source) {
 
 TISoundPtr MixerSoundEngine::handle(MixerVoice voice, bool track) {
   if (!track) return nullptr;
-  return std::make_shared<MixerSound>(_device, voice);
+  // A handle is made for nearly every effect played: their blocks are reused.
+  return std::allocate_shared<MixerSound>(FreeListAllocator<MixerSound>(), _device, voice);
 }

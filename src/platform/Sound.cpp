@@ -1,9 +1,11 @@
 #include "platform/Sound.h"
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <utility>
 
+#include "platform/FreeListAllocator.h"
 #include "platform/MixerDevice.h"
 #include "platform/MixerSoundEngine.h"
 
@@ -31,6 +33,12 @@ class SilentSound : public TISound {
 /// and every handle reports that its sound has finished.
 class SilentSoundEngine : public TISoundEngine {
  public:
+  SilentSoundEngine() {
+    // As the mixer's engine does: the blocks of the handles play keeps at once, made now.
+    std::array<TISoundPtr, 16> ahead;
+    for (TISoundPtr& sound : ahead) sound = Handle();
+  }
+
   TISoundSource* AddSoundSourceFromMemory(const void*, std::size_t, const std::string& name,
                                           bool) override {
     auto& source = _sources[name];
@@ -42,15 +50,20 @@ class SilentSoundEngine : public TISoundEngine {
     return it == _sources.end() ? nullptr : it->second.get();
   }
   TISoundPtr Play2D(const std::string&, bool, bool, bool track, bool, bool) override {
-    return track ? std::make_shared<SilentSound>() : nullptr;
+    return track ? Handle() : nullptr;
   }
   TISoundPtr Play2DSource(TISoundSource*, bool, bool, bool track, bool) override {
-    return track ? std::make_shared<SilentSound>() : nullptr;
+    return track ? Handle() : nullptr;
   }
   void StopAllSounds() override {}
   bool IsSilent() const override { return true; }
 
  private:
+  // A handle is made for nearly every effect played.
+  static TISoundPtr Handle() {
+    return std::allocate_shared<SilentSound>(FreeListAllocator<SilentSound>());
+  }
+
   std::map<std::string, std::unique_ptr<SilentSource>> _sources;
 };
 

@@ -43,3 +43,11 @@ void TParticleList::remove(TParticle& particle) {
 void TParticleList::clear() {
   while (_first) remove(*_first);
 }
+
+void TParticleList::reserve(int count) {
+  while (static_cast<int>(_slots.size()) < count) {
+    TParticle* p = &_slots.emplace_back();
+    p->_next = _free;
+    _free = p;
+  }
+}

@@ -19,6 +19,8 @@ class TParticleList {
   /// Takes the particle out of the list; its slot is kept for a later add. The particle must be
   /// in this list.
   void remove(TParticle& particle);
+  /// Makes free slots now until there are at least `count` slots in all.
+  void reserve(int count);
   /// Removes every particle; the slots are kept.
   void clear();
   int count() const { return _count; }
