@@ -410,20 +410,20 @@ class CometRenderTest : public RenderTest {
   }
 
   // Draws the image centred at (200, 200) over a blue frame and reads its 128 x 128 square.
-  static std::vector<std::uint8_t> ShowOnBlue(const TImagePtr& image) {
+  static std::vector<std::uint8_t> ShowOnBlue(const TImagePtr& image, int frame) {
     ClearScreen();
     SetOrigin(0, 0);
     SetBlend(MASKBLEND);
     SetColor(0, 0, 255);
     DrawRect(0, 0, 800, 600);
     SetColor(255, 255, 255);
-    DrawImage(image, 200, 200);
+    DrawImage(image, 200, 200, frame);
     return ReadPixels(200 - CELL / 2, 200 - CELL / 2, CELL, CELL);
   }
 
   // The frame whose blue the middle of the cut-out shows; -1 when none.
-  static int FrameOf(const TImagePtr& image) {
-    const std::vector<std::uint8_t> px = ShowOnBlue(image);
+  static int FrameOf(const TUserData& tag) {
+    const std::vector<std::uint8_t> px = ShowOnBlue(tag._image, tag._frame);
     const int blue = px[(64 * CELL + 64) * 4 + 2];
     for (int f = 0; f < FRAMES; ++f)
       if (std::abs(blue - FrameBlue(f)) <= 3) return f;
@@ -488,11 +488,12 @@ TEST_F(CometRenderTest, CutOutIsTheOutlineTexturedAndTransparentAround) {
   ASSERT_NE(tag._image, nullptr);
   EXPECT_EQ(tag._image->width, CELL);
   EXPECT_EQ(tag._image->height, CELL);
-  EXPECT_EQ(tag._image->frames, 1);
+  EXPECT_GE(tag._frame, 0);
+  EXPECT_LT(tag._frame, tag._image->frames);
 
-  const std::vector<std::uint8_t> px = ShowOnBlue(tag._image);
+  const std::vector<std::uint8_t> px = ShowOnBlue(tag._image, tag._frame);
   WriteTestPng("comet-cutout.png", px, CELL, CELL);
-  const int frame = FrameOf(tag._image);
+  const int frame = FrameOf(tag);
   ASSERT_GE(frame, 0);
   int wrongInside = 0, wrongOutside = 0, inside = 0;
   for (int y = 0; y < CELL; ++y) {
@@ -521,7 +522,7 @@ TEST_F(CometRenderTest, SplintersWearTheTextureAtHalfScale) {
   for (b2Body* body = physicsWorld->GetBodyList(); body; body = body->GetNext()) {
     const TUserData* tag = UserDataOf(body);
     if (!tag || tag->Name != "splinter") continue;
-    const std::vector<std::uint8_t> px = ShowOnBlue(tag->_image);
+    const std::vector<std::uint8_t> px = ShowOnBlue(tag->_image, tag->_frame);
     int wrong = 0, inside = 0;
     for (int y = 0; y < CELL; ++y) {
       for (int x = 0; x < CELL; ++x) {
@@ -547,12 +548,12 @@ TEST_F(CometRenderTest, CometsNeverWearFramesTwoOrThreeSplintersWearAny) {
   std::map<int, int> comets, splinters;
   for (int i = 0; i < 70; ++i) {
     b2Body* comet = TComet::Create(0, 0, 0, 0);
-    ++comets[FrameOf(UserDataOf(comet)->_image)];
+    ++comets[FrameOf(*UserDataOf(comet))];
     if (i % 5 == 0) {
       TComet::makeSplinter(comet);
       for (b2Body* body = physicsWorld->GetBodyList(); body; body = body->GetNext()) {
         if (KindOf(body) != "splinter") continue;
-        ++splinters[FrameOf(UserDataOf(body)->_image)];
+        ++splinters[FrameOf(*UserDataOf(body))];
       }
       for (b2Body* s = physicsWorld->GetBodyList(); s;) {
         b2Body* next = s->GetNext();

@@ -4,12 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 
 #include "app/Autopilot.h"
 #include "app/InputScript.h"
 #include "fsm/StateIds.h"
 #include "platform/Input.h"
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Counts the allocations of this thread while asked to; the sanitizer build keeps its own.
+namespace {
+thread_local bool countAllocations = false;
+thread_local long allocations = 0;
+}  // namespace
+void* operator new(std::size_t size) {
+  if (countAllocations) ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -140,4 +157,42 @@ TEST(GameRunTest, LeavesNoFileAndTheFolderAsItWas) {
   }
   EXPECT_EQ(std::filesystem::current_path(), before);
   EXPECT_FALSE(std::filesystem::exists(during));
+}
+
+TEST(GameRunTest, SteadyAutopilotPlayAllocatesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "allocations are counted in the plain build";
+#else
+  // Shots, comets shot to splinters, explosions, sounds and new comets, frame after frame, from
+  // a second into the first wave on.
+  constexpr int STEADY_AFTER = 85;
+  constexpr int FRAMES_COUNTED = 1200;
+  TGameRun run;
+  TAutopilot pilot;
+  run.setInput(&pilot);
+  int inPlay = 0, counted = 0, allocating = 0;
+  while (counted < FRAMES_COUNTED && run.frame() < 20000 && !run.ended()) {
+    const int state = run.state();
+    const bool playing = state == STATE_PLAY_WAVE1 || state == STATE_PLAY_WAVE2 ||
+                         state == STATE_PLAY_WAVE3;
+    inPlay = playing ? inPlay + 1 : 0;
+    run.feedInput();
+    allocations = 0;
+    countAllocations = inPlay > STEADY_AFTER;
+    run.playFrame();
+    countAllocations = false;
+    run.account();
+    // Only frames that stay in play: the first frame of the next state may build its screen.
+    if (inPlay > STEADY_AFTER && run.state() == state) {
+      ++counted;
+      if (allocations > 0) {
+        ++allocating;
+        ADD_FAILURE() << allocations << " allocations in frame " << run.frame() - 1;
+      }
+    }
+    if (allocating > 5) break;
+  }
+  EXPECT_EQ(counted, FRAMES_COUNTED);
+  EXPECT_GT(run.totals().kills, 0) << "the counted play shot nothing";
+#endif
 }

@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "app/Globals.h"
+#include "objects/Comet.h"
 #include "objects/HumanPlayer.h"
 #include "physics/Angles.h"
 #include "physics/UserData.h"
 #include "platform/Clock.h"
 #include "platform/Graphics.h"
+#include "platform/Random.h"
 #include "render/ParticleList.h"
 #include "render/Renderer.h"
 #include "render/VectorText.h"
@@ -306,6 +308,24 @@ TEST_F(RendererTest, RocksAreDrawnWithTheirOwnTextureTurnedWithTheBodyAndSplinte
     EXPECT_TRUE(drawn == Grab(around));
     DestroyTaggedBody(rock);
   }
+}
+
+TEST_F(RendererTest, ABusyFrameGoesToGLInAtMostFortyDrawCalls) {
+  // More comets than a wave shows at once, each cut out with an outline of its own, among
+  // shots, both pickups and an explosion's sparks.
+  SeedRnd(3);
+  for (int i = 0; i < 48; ++i) {
+    TComet::Create(static_cast<float>(-42 + (i % 8) * 12), static_cast<float>(-28 + (i / 8) * 11),
+                   0, 0);
+  }
+  for (const char* kind : {"bullet", "bullet", "powerUp", "weaponUp"}) addRock(kind, 20, -10, -3, 2);
+  EmitParticles(100, 100, imgSpark, 100, 200, 0, false, 0, 255, 200, 0, 10, 10, 10);
+  FlipScreen();  // the frame of the cut-outs ends
+
+  ClearScreen();
+  renderer->drawField(0, 50, 0);
+  FlipScreen();
+  EXPECT_LE(LastFrameStats().drawCalls, 40);
 }
 
 TEST_F(RendererTest, AFrameOfAWaveInPlayAllocatesNothingOnceItsBuffersHaveGrown) {

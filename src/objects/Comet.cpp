@@ -1,5 +1,6 @@
 #include "objects/Comet.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,8 @@
 namespace {
 
 constexpr int TEXTURE_SIZE = 128;  // one frame of the rock texture, and of every cut-out
+// Cut-outs share sheets of this many frames, so that the rocks of a frame go to GL as one draw.
+constexpr int SHEET_FRAMES = 64;
 constexpr float SPLINTER_TEXTURE_SCALE = 0.5f;
 
 constexpr OutlineMaterial COMET_MATERIAL{1.0f, 0.3f, 0.3f};
@@ -59,19 +62,31 @@ struct SavedDrawingState {
   float rotation = 0;
 };
 
+// Gives the tag a frame of its own on the sheet being filled, starting a sheet when there is
+// none or it is full. The tags own the sheets: once the last tag of a sheet is gone, so is the
+// sheet.
+void GiveSheetFrame(TUserData& tag) {
+  static std::weak_ptr<TImage> filling;
+  static int nextFrame = 0;
+  TImagePtr sheet = filling.lock();
+  if (!sheet || nextFrame == SHEET_FRAMES) {
+    sheet = CreateImage(TEXTURE_SIZE, TEXTURE_SIZE, SHEET_FRAMES, 9);
+    filling = sheet;
+    nextFrame = 0;
+  }
+  tag._image = std::move(sheet);
+  tag._frame = nextFrame++;
+}
+
 // Gives the body's tag its texture: the outline, filled white around the middle of a scratch
 // area at the top-left of the back buffer, multiplied by one frame of the rock texture and
-// grabbed as a 128 x 128 image whose black surroundings are transparent. All of it stays on the
-// GPU; the texture of an earlier cut-out that the tag brings is drawn over, since the grab
-// writes every pixel of it. The back buffer is left cleared.
+// grabbed into the tag's 128 x 128 frame of a sheet, its black surroundings transparent. All of
+// it stays on the GPU; the frame of an earlier cut-out that the tag brings is drawn over, since
+// the grab writes every pixel of it. The back buffer is left cleared.
 void CutOutTexture(TUserData& tag, int frame, float textureScale) {
   const SavedDrawingState saved;
   ClearScreen();
-  const TImage* reused = tag._image.get();
-  if (!reused || reused->width != TEXTURE_SIZE || reused->height != TEXTURE_SIZE ||
-      reused->frames != 1) {
-    tag._image = CreateImage(TEXTURE_SIZE, TEXTURE_SIZE, 1, 9);
-  }
+  if (!tag._image) GiveSheetFrame(tag);
 
   SetOrigin(TEXTURE_SIZE / 2, TEXTURE_SIZE / 2);
   SetRotation(0);
@@ -94,7 +109,7 @@ void CutOutTexture(TUserData& tag, int frame, float textureScale) {
   DrawImage(imgCometTexture, 0, 0, frame);
   SetScale(1, 1);
 
-  GrabImage(tag._image.get(), 0, 0, 0);
+  GrabImage(tag._image.get(), 0, 0, tag._frame);
   ClearScreen();
 }
 
@@ -178,7 +193,7 @@ void TComet::makeSplinter(b2Body* parent) {
 void TComet::reserveTextures(int count) {
   for (auto have = static_cast<int>(SpareTexturedUserData()); have < count; ++have) {
     auto tag = MakeUserData("");
-    tag->_image = CreateImage(TEXTURE_SIZE, TEXTURE_SIZE, 1, 9);
+    GiveSheetFrame(*tag);
     if (!tag->_image) return;
     KeepUserData(std::move(tag));
   }

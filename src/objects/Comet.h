@@ -24,7 +24,7 @@ class TComet {
   /// the back buffer as Create does. They take part in the simulation from the next step on.
   static void makeSplinter(b2Body* parent);
 
-  /// Makes rock textures now, outside play, until `count` of them wait for reuse, so that the
-  /// rocks of the wave are made without heap allocations or new textures.
+  /// Makes rock texture frames now, outside play, until `count` of them wait for reuse, so that
+  /// the rocks of the wave are made without heap allocations or new textures.
   static void reserveTextures(int count);
 };

@@ -7,8 +7,8 @@ namespace {
 
 // The tags of destroyed bodies, kept for the next bodies: a wave makes and destroys shots,
 // comets and splinters all the time, and a tag taken from here costs no heap allocation. Tags
-// that still hold the texture of a cut-out are kept apart, so that the next comet or splinter
-// draws its own outline into it instead of making a new texture.
+// that still hold the texture frame of a cut-out are kept apart, so that the next comet or
+// splinter draws its own outline into it instead of taking a new one.
 class SpareTags {
  public:
   SpareTags() {
@@ -26,8 +26,6 @@ class SpareTags {
 
   void give(std::unique_ptr<TUserData> tag) {
     Reset(*tag);
-    // A texture that someone else still holds cannot be drawn into again.
-    if (tag->_image && tag->_image.use_count() > 1) tag->_image.reset();
     auto& spares = tag->_image ? _textured : _plain;
     if (spares.size() < spares.capacity()) spares.push_back(std::move(tag));
   }
@@ -60,7 +58,8 @@ class SpareTags {
   // Room for the largest comet's outline and triangles.
   static constexpr std::size_t OUTLINE_POINTS = 16;
 
-  // Back to a fresh tag's state; the strings and lists keep their storage.
+  // Back to a fresh tag's state; the strings and lists keep their storage, a texture frame
+  // stays with the tag.
   static void Reset(TUserData& tag) {
     tag.Name.clear();
     tag.HitBy.clear();
@@ -70,6 +69,7 @@ class SpareTags {
     tag._xDia = 0.0f;
     tag._yDia = 0.0f;
     tag._FXlastTimer = 0;
+    if (!tag._image) tag._frame = 0;
   }
 
   std::vector<std::unique_ptr<TUserData>> _plain;

@@ -24,7 +24,8 @@ class TUserData {
   std::string Name;    ///< kind: "barrier", "ship", "comet", "splinter", "bullet", "powerUp", "weaponUp"
   std::string HitBy;   ///< comets only: "bullet" or "barrier", the kind that hit it last
   std::string Source;  ///< shots only: who fired; "human" for the player's shots
-  TImagePtr _image;    ///< texture of a comet or splinter
+  TImagePtr _image;    ///< texture of a comet or splinter: a sheet that many rocks share
+  int _frame = 0;      ///< the frame of _image that shows this rock
   /// The body's triangles in body coordinates, in the order their shapes were made.
   std::vector<std::array<b2Vec2, 3>> vertsList;
   /// The outline as offsets from the body's position, kept turned with the body.
@@ -36,8 +37,8 @@ class TUserData {
 
 /// A fresh tag of the given kind: all else empty, and no texture.
 std::unique_ptr<TUserData> MakeUserData(const std::string& name);
-/// The same for a comet or splinter, except that the tag may bring the texture of an earlier
-/// cut-out, 128 x 128 pixels of one frame, for the new cut-out to be drawn into.
+/// The same for a comet or splinter, except that the tag may bring the texture frame of an
+/// earlier cut-out (_image and _frame) for the new cut-out to be drawn into.
 std::unique_ptr<TUserData> MakeTexturedUserData(const std::string& name);
 /// Gives a tag that no body holds back for reuse.
 void KeepUserData(std::unique_ptr<TUserData> tag);

@@ -64,7 +64,7 @@ void DrawRock(TUserData& tag, b2Vec2 position, b2Vec2 velocity, float sx, float 
   SetColor(grey, grey, grey);
   CometDust(tag, position, velocity, now);
   SetRotation(-angle);
-  DrawImage(tag._image, sx, sy, 0);
+  DrawImage(tag._image, sx, sy, tag._frame);
   SetRotation(0);
 }
 
