@@ -76,8 +76,9 @@ class SpareTags {
   std::vector<std::unique_ptr<TUserData>> _textured;
 };
 
+// Never destroyed: a world held by a global gives its tags back during the program's exit.
 SpareTags& Spares() {
-  static SpareTags spares;
+  static SpareTags& spares = *new SpareTags;
   return spares;
 }
 
