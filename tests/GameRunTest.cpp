@@ -4,29 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 
 #include "app/Autopilot.h"
 #include "app/InputScript.h"
 #include "fsm/StateIds.h"
 #include "platform/Input.h"
-
-#if !defined(__SANITIZE_ADDRESS__)
-// Counts the allocations of this thread while asked to; the sanitizer build keeps its own.
-namespace {
-thread_local bool countAllocations = false;
-thread_local long allocations = 0;
-}  // namespace
-void* operator new(std::size_t size) {
-  if (countAllocations) ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#endif
+#include "support/AllocationCount.h"
 
 namespace {
 
@@ -177,10 +161,9 @@ TEST(GameRunTest, SteadyAutopilotPlayAllocatesNothing) {
                          state == STATE_PLAY_WAVE3;
     inPlay = playing ? inPlay + 1 : 0;
     run.feedInput();
-    allocations = 0;
-    countAllocations = inPlay > STEADY_AFTER;
+    if (inPlay > STEADY_AFTER) StartCountingAllocations();
     run.playFrame();
-    countAllocations = false;
+    const long allocations = StopCountingAllocations();
     run.account();
     // Only frames that stay in play: the first frame of the next state may build its screen.
     if (inPlay > STEADY_AFTER && run.state() == state) {

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "platform/EmbeddedFiles.h"
 #include "platform/GLFunctions.h"
 #include "platform/PngCodec.h"
+#include "support/AllocationCount.h"
 #include "support/RenderFixture.h"
 
 namespace {
@@ -654,21 +654,6 @@ TEST_F(RenderTest, FlipScreenPacesARealClockToTheRate) {
   EXPECT_GE(ms, 19 * 1000.0 / 85 - 1);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
-// Counts the allocations of this thread while asked to; the sanitizer build keeps its own.
-namespace {
-thread_local bool countAllocations = false;
-thread_local long allocations = 0;
-}  // namespace
-void* operator new(std::size_t size) {
-  if (countAllocations) ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#endif
-
 TEST_F(RenderTest, AFrameAllocatesNothingOnceItsBuffersHaveGrown) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "allocations are counted in the plain build";
@@ -699,11 +684,9 @@ TEST_F(RenderTest, AFrameAllocatesNothingOnceItsBuffersHaveGrown) {
   };
   frame();
   frame();
-  allocations = 0;
-  countAllocations = true;
+  StartCountingAllocations();
   frame();
-  countAllocations = false;
-  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(StopCountingAllocations(), 0);
 #endif
 }
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <new>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -24,23 +23,9 @@
 #include "render/ParticleList.h"
 #include "render/Renderer.h"
 #include "render/VectorText.h"
+#include "support/AllocationCount.h"
 #include "support/StartedGame.h"
 #include "waves/WavePlay2.h"
-
-#if !defined(__SANITIZE_ADDRESS__)
-// Counts the allocations of this thread while asked to; the sanitizer build keeps its own.
-namespace {
-thread_local bool countAllocations = false;
-thread_local long allocations = 0;
-}  // namespace
-void* operator new(std::size_t size) {
-  if (countAllocations) ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#endif
 
 namespace {
 
@@ -355,11 +340,9 @@ TEST_F(RendererTest, AFrameOfAWaveInPlayAllocatesNothingOnceItsBuffersHaveGrown)
   };
   // Past the dust's life of 30 frames the number of particles, and so of vertices, is steady.
   for (int i = 0; i < 40; ++i) frame();
-  allocations = 0;
-  countAllocations = true;
+  StartCountingAllocations();
   frame();
-  countAllocations = false;
-  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(StopCountingAllocations(), 0);
   EXPECT_GT(ParticleCount(), 100);
 #endif
 }
