@@ -41,6 +41,16 @@ TInputScript FlyingScript() {
 
 constexpr int FLYING_FRAMES = 1000;
 
+// Two runs ended alike: the same score, kills and deaths, every body where the other's is, and
+// the same positions frame by frame on the way.
+void ExpectTheSameGame(const Outcome& a, const Outcome& b) {
+  EXPECT_EQ(a.totals.score, b.totals.score);
+  EXPECT_EQ(a.totals.kills, b.totals.kills);
+  EXPECT_EQ(a.totals.deaths, b.totals.deaths);
+  EXPECT_EQ(a.bodies, b.bodies);
+  EXPECT_EQ(a.totals.trace, b.totals.trace);
+}
+
 }  // namespace
 
 TEST(InputScriptTest, FeedsEachEventBeforeItsFrameAndOnlyOnce) {
@@ -92,12 +102,8 @@ TEST(GameRunTest, SameSeedAndScriptPlayTheSameGame) {
   EXPECT_EQ(a.totals.frames, FLYING_FRAMES);
   EXPECT_NE(a.bodies, 0u);
 
-  EXPECT_EQ(a.totals.score, b.totals.score);
-  EXPECT_EQ(a.totals.kills, b.totals.kills);
-  EXPECT_EQ(a.totals.deaths, b.totals.deaths);
+  ExpectTheSameGame(a, b);
   EXPECT_EQ(a.totals.entered, b.totals.entered);
-  EXPECT_EQ(a.bodies, b.bodies);
-  EXPECT_EQ(a.totals.trace, b.totals.trace);
 }
 
 TEST(GameRunTest, AnotherSeedOrOtherKeysPlayAnotherGame) {
@@ -121,11 +127,7 @@ TEST(GameRunTest, AutopilotGamesRepeat) {
   EXPECT_EQ(firstPilot.gamesStarted(), 1);
   EXPECT_GT(a.totals.kills, 0);
   EXPECT_GT(a.totals.entered[STATE_PLAY_WAVE2], 0);
-  EXPECT_EQ(a.totals.score, b.totals.score);
-  EXPECT_EQ(a.totals.kills, b.totals.kills);
-  EXPECT_EQ(a.totals.deaths, b.totals.deaths);
-  EXPECT_EQ(a.bodies, b.bodies);
-  EXPECT_EQ(a.totals.trace, b.totals.trace);
+  ExpectTheSameGame(a, b);
 }
 
 TEST(GameRunTest, LeavesNoFileAndTheFolderAsItWas) {
