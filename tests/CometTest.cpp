@@ -451,21 +451,22 @@ int Side(const TUserData& tag, double px, double py) {
   return inside ? 1 : -1;
 }
 
-TEST_F(CometRenderTest, CreateLeavesTheFrameClearAndTheDrawingStateAsItWas) {
+TEST_F(CometRenderTest, CreateLeavesTheFrameAndTheDrawingStateAsItWas) {
   SetOrigin(400, 300);
   SetColor(30, 60, 90);
   SetAlpha(0.75f);
   SetBlend(LIGHTBLEND);
   SetRotation(30);
   SetScale(2, 3);
+  // Drawing queued before a comet is made is neither lost nor painted over by its cut-out.
+  DrawRect(-100, -100, 200, 200);
+  const std::vector<std::uint8_t> drawn = ReadPixels(0, 0, 800, 600);
+  ClearScreen();
   DrawRect(-100, -100, 200, 200);
 
   TComet::Create(0, 0, 0, 0);
 
-  const std::vector<std::uint8_t> frame = ReadPixels(0, 0, 800, 600);
-  int lit = 0;
-  for (std::size_t i = 0; i < frame.size(); i += 4) lit += frame[i] || frame[i + 1] || frame[i + 2];
-  EXPECT_EQ(lit, 0) << "the scratch drawing is left on the frame";
+  EXPECT_TRUE(ReadPixels(0, 0, 800, 600) == drawn) << "the cut-out shows on the frame";
   float x, y, sx, sy;
   int r, g, b;
   GetOrigin(x, y);

@@ -311,6 +311,13 @@ TEST_F(RendererTest, ABusyFrameGoesToGLInAtMostFortyDrawCalls) {
   renderer->drawField(0, 50, 0);
   FlipScreen();
   EXPECT_LE(LastFrameStats().drawCalls, 40);
+
+  // A wave's first frame cuts out its ten comets as well.
+  ClearScreen();
+  for (int i = 0; i < 10; ++i) TComet::Create(static_cast<float>(i * 8 - 40), 34, 0, 0);
+  renderer->drawField(0, 50, 0);
+  FlipScreen();
+  EXPECT_LE(LastFrameStats().drawCalls, 40);
 }
 
 TEST_F(RendererTest, AFrameOfAWaveInPlayAllocatesNothingOnceItsBuffersHaveGrown) {

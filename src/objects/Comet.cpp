@@ -35,33 +35,6 @@ int CometFrame() {
   return drawn == 2 || drawn == 3 ? 1 : drawn;
 }
 
-// The drawing state the cut-out changes, put back afterwards so that a caller drawing after a
-// comet was made finds the state it set.
-struct SavedDrawingState {
-  SavedDrawingState() {
-    GetOrigin(originX, originY);
-    GetColor(r, g, b);
-    GetScale(scaleX, scaleY);
-    alpha = GetAlpha();
-    blend = GetBlend();
-    rotation = GetRotation();
-  }
-  ~SavedDrawingState() {
-    SetOrigin(originX, originY);
-    SetColor(r, g, b);
-    SetScale(scaleX, scaleY);
-    SetAlpha(alpha);
-    SetBlend(blend);
-    SetRotation(rotation);
-  }
-  float originX = 0, originY = 0;
-  int r = 0, g = 0, b = 0;
-  float scaleX = 1, scaleY = 1;
-  float alpha = 1;
-  int blend = MASKBLEND;
-  float rotation = 0;
-};
-
 // Gives the tag a frame of its own on the sheet being filled, starting a sheet when there is
 // none or it is full. The tags own the sheets: once the last tag of a sheet is gone, so is the
 // sheet.
@@ -78,22 +51,12 @@ void GiveSheetFrame(TUserData& tag) {
   tag._frame = nextFrame++;
 }
 
-// Gives the body's tag its texture: the outline, filled white around the middle of a scratch
-// area at the top-left of the back buffer, multiplied by one frame of the rock texture and
-// grabbed into the tag's 128 x 128 frame of a sheet, its black surroundings transparent. All of
-// it stays on the GPU; the frame of an earlier cut-out that the tag brings is drawn over, since
-// the grab writes every pixel of it. The back buffer is left cleared.
+// Gives the body's tag its texture: the outline, white, with one frame of the rock texture
+// multiplied in, painted into the tag's 128 x 128 frame of a sheet with transparent
+// surroundings. All of it stays on the GPU and takes one draw, never passing through the back
+// buffer; the frame of an earlier cut-out that the tag brings is painted over.
 void CutOutTexture(TUserData& tag, int frame, float textureScale) {
-  const SavedDrawingState saved;
-  ClearScreen();
   if (!tag._image) GiveSheetFrame(tag);
-
-  SetOrigin(TEXTURE_SIZE / 2, TEXTURE_SIZE / 2);
-  SetRotation(0);
-  SetScale(1, 1);
-  SetAlpha(1);
-  SetBlend(MASKBLEND);
-  SetColor(255, 255, 255);
   // Kept from cut-out to cut-out, so that making a rock does not touch the heap.
   static std::vector<float> xy;
   xy.clear();
@@ -101,16 +64,8 @@ void CutOutTexture(TUserData& tag, int frame, float textureScale) {
     xy.push_back(v.vertice.x * PIXELS_PER_UNIT_X);
     xy.push_back(-v.vertice.y * PIXELS_PER_UNIT_Y);
   }
-  DrawPoly(xy);
-
-  SetBlend(SHADEBLEND);
-  SetColor(255, 255, 255);
-  SetScale(textureScale, textureScale);
-  DrawImage(imgCometTexture, 0, 0, frame);
-  SetScale(1, 1);
-
-  GrabImage(tag._image.get(), 0, 0, tag._frame);
-  ClearScreen();
+  FillPolyIntoImage(tag._image.get(), tag._frame, xy.data(), static_cast<int>(xy.size() / 2),
+                    imgCometTexture.get(), frame, textureScale);
 }
 
 // The outline of a rock: n points at whole-degree steps of 360 div n, point i on the ellipse of

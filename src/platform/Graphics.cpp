@@ -68,6 +68,8 @@ struct Batch {
 
 // Presenting the frame: a plain copy, nothing blended or discarded.
 constexpr int COPY_BLEND = 0;
+// Painting a cut-out straight into an image's frame (see the draw shader).
+constexpr int CUT_OUT_BLEND = 6;
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
@@ -87,6 +89,8 @@ void main() {
 
 // uBlend is the game's blend mode. MASKBLEND draws without blending and drops what is less than
 // half opaque; SHADEBLEND multiplies the target, a transparent source leaving it as it is.
+// CUT_OUT_BLEND is a SHADEBLEND onto white whose black turns transparent, as a grab would make
+// it: FillPolyIntoImage paints with it.
 const char* const kDrawFragmentShader = R"(#version 330 core
 in vec3 vTex;
 in vec4 vColor;
@@ -100,6 +104,9 @@ void main() {
     fragColor = c;
   } else if (uBlend == 5) {
     fragColor = vec4(mix(vec3(1.0), c.rgb, c.a), 1.0);
+  } else if (uBlend == 6) {
+    vec3 rgb = mix(vec3(1.0), c.rgb, c.a);
+    fragColor = vec4(rgb, any(greaterThan(rgb, vec3(0.0))) ? 1.0 : 0.0);
   } else {
     fragColor = c;
   }
@@ -176,6 +183,7 @@ struct GraphicsState {
   std::size_t used = 0;
   std::vector<DrawCommand> commands;
   std::vector<int> polyTriangles, polyWork;
+  std::vector<Vertex> cutOutVertices;  // FillPolyIntoImage's, kept from call to call
   // Scratch space of RegroupCommands.
   std::vector<Box> boxes;
   std::vector<int> nextInBatch;
@@ -1175,6 +1183,70 @@ void GrabImage(TImage* image, int x, int y, int frame) {
   g.current.drawCalls += 1;
   g.current.vertices += 4;
   if (glImage->flags & MIPMAPPEDIMAGE) {
+    glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  }
+  BindFrame();
+}
+
+void FillPolyIntoImage(TImage* target, int frame, const float* xy, int pointCount,
+                       const TImage* fill, int fillFrame, float fillScale) {
+  if (!Drawing() || !target || frame < 0 || frame >= target->frames || !xy || pointCount < 3 ||
+      !fill || fillFrame < 0 || fillFrame >= fill->frames || fillScale == 0) {
+    return;
+  }
+  auto* glTarget = dynamic_cast<TGLImage*>(target);
+  auto* glFill = dynamic_cast<TGLImage*>(const_cast<TImage*>(fill));
+  const GLuint texture = glTarget ? ImageTexture(glTarget) : 0;
+  const GLuint fillTexture = glFill ? ImageTexture(glFill) : 0;
+  if (!texture || !fillTexture) return;
+  // Queued draws of the frame being painted over show what it held before.
+  for (const DrawCommand& c : g.commands) {
+    if (c.texture == texture) {
+      Flush();
+      break;
+    }
+  }
+
+  g.polyTriangles.clear();
+  EarClip(xy, pointCount, g.polyTriangles, g.polyWork);
+  const float w = static_cast<float>(target->width), h = static_cast<float>(target->height);
+  const float fw = static_cast<float>(fill->width), fh = static_cast<float>(fill->height);
+  g.cutOutVertices.clear();
+  for (int index : g.polyTriangles) {
+    const float px = xy[2 * index], py = xy[2 * index + 1];
+    // The draw shader turns y over for the frame; an image's top row is its first, so the
+    // position goes in turned over already.
+    g.cutOutVertices.push_back({w / 2 + px, h / 2 - py, (px / fillScale + fill->handleX) / fw,
+                                (py / fillScale + fill->handleY) / fh,
+                                static_cast<float>(fillFrame), 0xFFFFFFFFu});
+  }
+
+  glBindFramebuffer(GL_FRAMEBUFFER, g.grabBuffer);
+  glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture, 0, frame);
+  glViewport(0, 0, target->width, target->height);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (!g.cutOutVertices.empty()) {
+    glUseProgram(g.drawProgram);
+    glUniform2f(g.uDrawFrameSize, w, h);
+    SetBlendState(CUT_OUT_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, fillTexture);
+    glBindVertexArray(g.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
+    // The frame's queue uploads afresh at every flush, so the shared buffer is free here.
+    const std::size_t bytes = g.cutOutVertices.size() * sizeof(Vertex);
+    if (bytes > g.vertexBufferBytes) g.vertexBufferBytes = std::max(bytes, g.vertexBufferBytes * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertexBufferBytes), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), g.cutOutVertices.data());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.cutOutVertices.size()));
+    glUniform2f(g.uDrawFrameSize, static_cast<float>(g.width), static_cast<float>(g.height));
+    g.current.drawCalls += 1;
+    g.current.vertices += static_cast<int>(g.cutOutVertices.size());
+  }
+  if (glTarget->flags & MIPMAPPEDIMAGE) {
     glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
     glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
   }

@@ -99,6 +99,13 @@ TImagePtr CreateImage(int w, int h, int frames = 1, int flags = 9);
 /// Copies the frame rectangle of the image's size, top-left at logical pixel (x, y), into the
 /// image's frame; black becomes transparent. The texture stays on the GPU.
 void GrabImage(TImage* image, int x, int y, int frame = 0);
+/// Paints frame `frame` of `target` afresh, as a white polygon with `fill` multiplied in and
+/// grabbed would, without the frame: the polygon (pointCount points xy, pixels about the
+/// middle of the target, y down) filled with frame `fillFrame` of `fill`, drawn at its handle
+/// on the middle and scaled by `fillScale`; the rest, and the fill's black, transparent. The
+/// drawing state is neither used nor changed. One GL draw, all on the GPU.
+void FillPolyIntoImage(TImage* target, int frame, const float* xy, int pointCount,
+                       const TImage* fill, int fillFrame, float fillScale);
 
 constexpr int FILTEREDIMAGE = 4;
 constexpr int MIPMAPPEDIMAGE = 2;
