@@ -27,6 +27,7 @@
   X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                       \
   X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                 \
   X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                       \
+  X(PFNGLFRAMEBUFFERTEXTUREPROC, glFramebufferTexture)                 \
   X(PFNGLFRAMEBUFFERTEXTURELAYERPROC, glFramebufferTextureLayer)       \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)         \
   X(PFNGLREADPIXELSPROC, glReadPixels)                                 \

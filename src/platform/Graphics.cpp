@@ -1149,12 +1149,11 @@ TImagePtr CreateImage(int w, int h, int frames, int flags) {
   if (Drawing()) {
     image->texture = MakeArrayTexture(w, h, frames, flags, nullptr);
     image->generation = g.generation;
+    // All frames at once: a clear of a layered attachment reaches every layer.
     glBindFramebuffer(GL_FRAMEBUFFER, g.grabBuffer);
+    glFramebufferTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, image->texture, 0);
     glClearColor(0, 0, 0, 0);
-    for (int layer = 0; layer < frames; ++layer) {
-      glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, image->texture, 0, layer);
-      glClear(GL_COLOR_BUFFER_BIT);
-    }
+    glClear(GL_COLOR_BUFFER_BIT);
     if (flags & MIPMAPPEDIMAGE) glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
     BindFrame();
   } else if (!g.open) {
