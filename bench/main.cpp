@@ -267,6 +267,7 @@ int BareFrameChild() {
 struct Launch {
   double wallMs = -1;  // from the start of the process to its first presented frame
   double cpuMs = -1;   // processor time used until then
+  double peakRssMb = 0;  // the most the process ever held resident
 };
 
 // Starts this program afresh in `mode` and times it to its first presented frame; negative
@@ -293,7 +294,8 @@ Launch TimeFirstFrame(const char* self, const char* mode) {
   while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
   close(out[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   Launch launch;
   double presented = 0, cpu = 0;
   if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
@@ -302,6 +304,7 @@ Launch TimeFirstFrame(const char* self, const char* mode) {
   }
   launch.wallMs = presented - start;
   launch.cpuMs = cpu;
+  launch.peakRssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
   return launch;
 }
 
@@ -310,6 +313,7 @@ Launch TimeFirstFrame(const char* self, const char* mode) {
 struct Report {
   Run gl, null;
   Stats firstFrame, bareFrame, firstFrameCpu, bareFrameCpu;
+  Stats bareRss;  // peak resident memory of the display alone
   double peakRssMb = 0;
   double peakAnonMb = 0;
 };
@@ -422,6 +426,13 @@ void Print(const Report& r, const Options& options) {
   std::printf("  %-46s %9.1f MB  %s\n", "peak resident memory (GL run)", r.peakRssMb,
               Mark(r.peakRssMb < TARGET_RSS_MB));
   std::printf("  %-46s %9.1f MB\n", "  of it anonymous (heap, buffers), at most", r.peakAnonMb);
+  if (r.bareRss.count > 0) {
+    // The GL driver's own share, which no game can go below, and what the game adds to it.
+    std::printf("  %-46s %9.1f MB\n", "  the display alone (the GL driver's floor)",
+                r.bareRss.median);
+    std::printf("  %-46s %9.1f MB\n", "  the game over the display alone",
+                r.peakRssMb - r.bareRss.median);
+  }
   std::printf("  %-46s %9.1f s GL, %.1f s dropped with the floor's copies\n\n",
               "wall time of the runs", r.gl.wallSeconds, r.null.wallSeconds);
 }
@@ -462,8 +473,10 @@ bool WriteJson(const Report& r, const Options& options) {
                "  \"bareFrameMs\": {\"launches\": %d, \"median\": %.3f, \"worst\": %.3f, "
                "\"cpuMedian\": %.3f},\n",
                r.bareFrame.count, r.bareFrame.median, r.bareFrame.worst, r.bareFrameCpu.median);
-  std::fprintf(out, "  \"peakRssMb\": %.2f,\n  \"peakAnonymousMb\": %.2f\n}\n", r.peakRssMb,
-               r.peakAnonMb);
+  std::fprintf(out,
+               "  \"peakRssMb\": %.2f,\n  \"peakAnonymousMb\": %.2f,\n"
+               "  \"bareDisplayPeakRssMb\": %.2f\n}\n",
+               r.peakRssMb, r.peakAnonMb, r.bareRss.count > 0 ? r.bareRss.median : 0.0);
   return std::fclose(out) == 0;
 }
 
@@ -504,7 +517,7 @@ int main(int argc, char** argv) {
   Report report;
   // Launches first, while this process has not loaded the driver yet: each is a fresh process
   // anyway, but this one then takes no memory or processor time away from them.
-  std::vector<double> launches, bare, launchesCpu, bareCpu;
+  std::vector<double> launches, bare, launchesCpu, bareCpu, bareRss;
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
   for (int i = 0; i < options.launches; ++i) {
     const Launch game = TimeFirstFrame(self.c_str(), "--first-frame");
@@ -517,11 +530,13 @@ int main(int argc, char** argv) {
     launchesCpu.push_back(game.cpuMs);
     bare.push_back(display.wallMs);
     bareCpu.push_back(display.cpuMs);
+    bareRss.push_back(display.peakRssMb);
   }
   report.firstFrame = Summarise(launches);
   report.bareFrame = Summarise(bare);
   report.firstFrameCpu = Summarise(launchesCpu);
   report.bareFrameCpu = Summarise(bareCpu);
+  report.bareRss = Summarise(bareRss);
 
   report.gl = PlayGame(options, GraphicsBackend::GL, false);
   report.peakRssMb = PeakRssMb();
