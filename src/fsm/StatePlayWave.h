@@ -24,8 +24,6 @@ class TStatePlayWave : public TGameState {
  public:
   /// Shots, pickups, walls and the ship at once, with room to spare.
   static constexpr std::size_t SPARE_TAGS = 32;
-  /// Comets and splinters at once, with room to spare.
-  static constexpr int SPARE_ROCK_TEXTURES = 48;
 
   TStatePlayWave(int id, int next) : TGameState(id), _next(next) {}
 
@@ -38,7 +36,8 @@ class TStatePlayWave : public TGameState {
     world = std::make_unique<TWorld>();
     world->Init(-50, -40, 50, 40, 0, 0);
     // Tags and rock textures for the busiest moments of play, made now rather than during it.
-    TComet::reserveTextures(SPARE_ROCK_TEXTURES);
+    // The wave's intro has made the textures already, unless the wave was entered without one.
+    TComet::reserveTextures();
     ReserveUserData(SPARE_TAGS);
   }
 

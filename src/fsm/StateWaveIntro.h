@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fsm/GameState.h"
+#include "objects/Comet.h"
 #include "objects/HumanPlayer.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
@@ -12,7 +13,12 @@ class TStateWaveIntro : public TGameState {
  public:
   TStateWaveIntro(int id, int next) : TGameState(id), _next(next) {}
 
-  void Enter() override { _screen._startTime = MilliSecs(); }
+  void Enter() override {
+    _screen._startTime = MilliSecs();
+    // The rock textures of the wave are made while its page shows, where the time they take
+    // (a new texture sheet on the first wave) goes unseen, not in the wave's first frame.
+    TComet::reserveTextures();
+  }
   void Quit() override { FlushKeys(); }
 
   void Update(double) override {

@@ -24,7 +24,10 @@ class TComet {
   /// the back buffer as Create does. They take part in the simulation from the next step on.
   static void makeSplinter(b2Body* parent);
 
+  /// Comets and splinters at once in the busiest play, with room to spare.
+  static constexpr int SPARE_TEXTURES = 48;
+
   /// Makes rock texture frames now, outside play, until `count` of them wait for reuse, so that
   /// the rocks of the wave are made without heap allocations or new textures.
-  static void reserveTextures(int count);
+  static void reserveTextures(int count = SPARE_TEXTURES);
 };
