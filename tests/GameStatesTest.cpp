@@ -16,8 +16,10 @@
 #include "fsm/FSMMachine.h"
 #include "fsm/StateHighScore.h"
 #include "fsm/StateIds.h"
+#include "objects/Comet.h"
 #include "objects/GameField.h"
 #include "objects/HumanPlayer.h"
+#include "physics/UserData.h"
 #include "physics/World.h"
 #include "platform/App.h"
 #include "platform/Clock.h"
@@ -572,6 +574,15 @@ TEST_F(GameStatesTest, LeavingWave3BoosWhetherWonOrLostAndMakesTheShipNew) {
 // A whole game through the flow: every wave starts in a fresh physics world with the ship in the
 // centre, a full shield and no kills, keeping its lives; leaving a wave leaves no physics world,
 // bodies or particles behind; after wave 3 the ship is new again.
+TEST_F(GameStatesTest, TheRockTexturesOfTheFirstWaveAreMadeWhileItsIntroShows) {
+  const auto ready = [] { return SpareTexturedUserData() >= TComet::SPARE_TEXTURES; };
+  EXPECT_FALSE(ready()) << "made before any game was started";
+  Hit(KEY_SPACE);
+  frame();
+  ASSERT_EQ(current(), STATE_WAVE1_INTRO);
+  EXPECT_TRUE(ready());
+}
+
 TEST_F(GameStatesTest, EveryWaveStartsInAFreshWorldAndLeavesNothingBehind) {
   struct Wave {
     int play;
