@@ -358,6 +358,18 @@ void RegroupCommands() {
   g.commands.swap(g.batchCommands);
 }
 
+// Binds the vertex array and puts count vertices at the start of its buffer.
+void UploadVertices(const Vertex* vertices, std::size_t count) {
+  glBindVertexArray(g.vertexArray);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
+  const std::size_t bytes = count * sizeof(Vertex);
+  if (bytes > g.vertexBufferBytes) g.vertexBufferBytes = std::max(bytes, g.vertexBufferBytes * 2);
+  // A fresh store each time, so the driver never waits for the draws of the last upload.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertexBufferBytes), nullptr,
+               GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices);
+}
+
 // Sends the queued drawing to GL.
 void Flush() {
   if (g.used == 0) {
@@ -367,14 +379,7 @@ void Flush() {
   RegroupCommands();
   BindFrame();
   glUseProgram(g.drawProgram);
-  glBindVertexArray(g.vertexArray);
-  glBindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
-  std::size_t bytes = g.used * sizeof(Vertex);
-  if (bytes > g.vertexBufferBytes) g.vertexBufferBytes = std::max(bytes, g.vertexBufferBytes * 2);
-  // A fresh store each time, so the driver never waits for the draws of the last upload.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertexBufferBytes), nullptr,
-               GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), g.vertices.data());
+  UploadVertices(g.vertices.data(), g.used);
   glActiveTexture(GL_TEXTURE0);
   int blend = -1;
   GLuint texture = 0;
@@ -1232,14 +1237,8 @@ void FillPolyIntoImage(TImage* target, int frame, const float* xy, int pointCoun
     SetBlendState(CUT_OUT_BLEND);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, fillTexture);
-    glBindVertexArray(g.vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
     // The frame's queue uploads afresh at every flush, so the shared buffer is free here.
-    const std::size_t bytes = g.cutOutVertices.size() * sizeof(Vertex);
-    if (bytes > g.vertexBufferBytes) g.vertexBufferBytes = std::max(bytes, g.vertexBufferBytes * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertexBufferBytes), nullptr,
-                 GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), g.cutOutVertices.data());
+    UploadVertices(g.cutOutVertices.data(), g.cutOutVertices.size());
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.cutOutVertices.size()));
     glUniform2f(g.uDrawFrameSize, static_cast<float>(g.width), static_cast<float>(g.height));
     g.current.drawCalls += 1;
