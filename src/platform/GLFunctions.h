@@ -23,11 +23,13 @@
   X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                           \
   X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                           \
   X(PFNGLTEXIMAGE3DPROC, glTexImage3D)                                 \
+  X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                 \
   X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap)                         \
   X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                       \
   X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                 \
   X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                       \
   X(PFNGLFRAMEBUFFERTEXTUREPROC, glFramebufferTexture)                 \
+  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)             \
   X(PFNGLFRAMEBUFFERTEXTURELAYERPROC, glFramebufferTextureLayer)       \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)         \
   X(PFNGLREADPIXELSPROC, glReadPixels)                                 \

@@ -66,8 +66,6 @@ struct Batch {
   int head, tail;
 };
 
-// Presenting the frame: a plain copy, nothing blended or discarded.
-constexpr int COPY_BLEND = 0;
 // Painting a cut-out straight into an image's frame (see the draw shader).
 constexpr int CUT_OUT_BLEND = 6;
 
@@ -124,7 +122,7 @@ void main() {
 )";
 
 const char* const kGrabFragmentShader = R"(#version 330 core
-uniform sampler2DArray uFrame;
+uniform sampler2D uFrame;
 uniform ivec2 uFrom;
 uniform ivec2 uFrameSize;
 out vec4 fragColor;
@@ -134,9 +132,18 @@ void main() {
     fragColor = vec4(0.0);
     return;
   }
-  vec3 c = texelFetch(uFrame, ivec3(p.x, uFrameSize.y - 1 - p.y, 0), 0).rgb;
+  vec3 c = texelFetch(uFrame, ivec2(p.x, uFrameSize.y - 1 - p.y), 0).rgb;
   fragColor = vec4(c, any(greaterThan(c, vec3(0.0))) ? 1.0 : 0.0);
 }
+)";
+
+// Puts the frame onto the window: a plain texture lookup, which a software driver runs far
+// faster than the game's drawing program.
+const char* const kPresentFragmentShader = R"(#version 330 core
+in vec3 vTex;
+uniform sampler2D uFrame;
+out vec4 fragColor;
+void main() { fragColor = texture(uFrame, vTex.xy); }
 )";
 
 struct GraphicsState {
@@ -168,7 +175,7 @@ struct GraphicsState {
   float ix = 1, iy = 0, jx = 0, jy = 1;
 
   // GL objects.
-  GLuint drawProgram = 0, grabProgram = 0;
+  GLuint drawProgram = 0, grabProgram = 0, presentProgram = 0;
   GLint uDrawFrameSize = -1, uDrawBlend = -1, uGrabFrom = -1, uGrabFrameSize = -1;
   GLuint vertexArray = 0, emptyVertexArray = 0, vertexBuffer = 0;
   // The frame as one quad, drawn onto the window to present it.
@@ -518,7 +525,8 @@ void DeleteTexture(GLuint& texture) {
 void ReleaseGLObjects() {
   if (g.drawProgram) glDeleteProgram(g.drawProgram);
   if (g.grabProgram) glDeleteProgram(g.grabProgram);
-  g.drawProgram = g.grabProgram = 0;
+  if (g.presentProgram) glDeleteProgram(g.presentProgram);
+  g.drawProgram = g.grabProgram = g.presentProgram = 0;
   GLuint vertexBuffers[] = {g.vertexBuffer, g.presentBuffer};
   glDeleteBuffers(2, vertexBuffers);
   g.vertexBuffer = g.presentBuffer = 0;
@@ -537,7 +545,8 @@ void ReleaseGLObjects() {
 bool CreateGLObjects() {
   g.drawProgram = LinkProgram(kDrawVertexShader, kDrawFragmentShader);
   g.grabProgram = LinkProgram(kGrabVertexShader, kGrabFragmentShader);
-  if (!g.drawProgram || !g.grabProgram) return false;
+  g.presentProgram = LinkProgram(kDrawVertexShader, kPresentFragmentShader);
+  if (!g.drawProgram || !g.grabProgram || !g.presentProgram) return false;
   g.uDrawFrameSize = glGetUniformLocation(g.drawProgram, "uFrameSize");
   g.uDrawBlend = glGetUniformLocation(g.drawProgram, "uBlend");
   glUseProgram(g.drawProgram);
@@ -548,6 +557,10 @@ bool CreateGLObjects() {
   glUseProgram(g.grabProgram);
   glUniform1i(glGetUniformLocation(g.grabProgram, "uFrame"), 0);
   glUniform2i(g.uGrabFrameSize, g.width, g.height);
+  glUseProgram(g.presentProgram);
+  glUniform1i(glGetUniformLocation(g.presentProgram, "uFrame"), 0);
+  glUniform2f(glGetUniformLocation(g.presentProgram, "uFrameSize"), static_cast<float>(g.width),
+              static_cast<float>(g.height));
 
   glGenVertexArrays(1, &g.vertexArray);
   glGenVertexArrays(1, &g.emptyVertexArray);
@@ -582,13 +595,21 @@ bool CreateGLObjects() {
   }
   glBindVertexArray(0);
 
-  // The frame is a one-layer array texture, so the game's own program can draw it.
-  g.frameTexture = MakeArrayTexture(g.width, g.height, 1, 0, nullptr);
+  // The frame is a plain texture: what a software driver copies to the window fastest.
+  glGenTextures(1, &g.frameTexture);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, g.frameTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   g.presentFilter = GL_NEAREST;
   glGenFramebuffers(1, &g.frameBuffer);
   glGenFramebuffers(1, &g.grabBuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, g.frameBuffer);
-  glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, g.frameTexture, 0, 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.frameTexture, 0);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     std::fprintf(stderr, "OpenGraphics: the %dx%d frame buffer is not supported\n", g.width,
                  g.height);
@@ -689,19 +710,19 @@ void Present() {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
   }
-  // The frame goes onto the window as one quad of the game's own program rather than as a
-  // framebuffer blit: a software driver builds and compiles a pipeline of its own for a blit,
-  // which cost the first frame a fifth of a second, while this reuses what the game's drawing
-  // has built (only the target differs, and the driver's shader cache keeps that).
+  // The frame goes onto the window as one quad of a program of the game's own rather than as
+  // a framebuffer blit: a software driver builds and compiles a pipeline of its own for a
+  // blit, which cost the first frame a fifth of a second. A plain texture and a plain lookup
+  // make the quad the driver's fastest kind of draw.
   glViewport(vx, vy, vw, vh);
-  glUseProgram(g.drawProgram);
-  SetBlendState(COPY_BLEND);
+  glUseProgram(g.presentProgram);
+  glDisable(GL_BLEND);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D_ARRAY, g.frameTexture);
+  glBindTexture(GL_TEXTURE_2D, g.frameTexture);
   const GLint filter = vw == g.width && vh == g.height ? GL_NEAREST : GL_LINEAR;
   if (filter != g.presentFilter) {
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     g.presentFilter = filter;
   }
   glBindVertexArray(g.presentArray);
@@ -1181,7 +1202,7 @@ void GrabImage(TImage* image, int x, int y, int frame) {
   glUseProgram(g.grabProgram);
   glUniform2i(g.uGrabFrom, x, y);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D_ARRAY, g.frameTexture);
+  glBindTexture(GL_TEXTURE_2D, g.frameTexture);
   glBindVertexArray(g.emptyVertexArray);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   g.current.drawCalls += 1;
