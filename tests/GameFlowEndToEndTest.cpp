@@ -14,8 +14,6 @@
 
 namespace {
 
-// The title's lettering: pure blue and magenta.
-bool TitleColour(int r, int g, int b) { return b > 120 && g < 60 && r + g + b > 150; }
 // The credits' headings: a pale yellow (the title's weapon pickup has some too).
 bool CreditsColour(int r, int g, int b) { return r > 120 && g > 120 && b < r - 60; }
 // The head-up display's red lettering and the green of the shield bar.

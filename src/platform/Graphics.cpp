@@ -26,6 +26,7 @@
 #include "platform/Events.h"
 #include "platform/GLFunctions.h"
 #include "platform/GLImage.h"
+#include "platform/NativeWindow.h"
 #include "platform/PngCodec.h"
 
 using namespace gl;
@@ -698,7 +699,7 @@ void ChooseSwapInterval() {
 
 void Present() {
   int dw = 0, dh = 0;
-  SDL_GL_GetDrawableSize(g.window, &dw, &dh);
+  NativeDrawableSize(g.window, dw, dh);
   float scale = std::min(static_cast<float>(dw) / g.width, static_cast<float>(dh) / g.height);
   int vw = static_cast<int>(std::lround(g.width * scale));
   int vh = static_cast<int>(std::lround(g.height * scale));

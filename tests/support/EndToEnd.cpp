@@ -28,14 +28,14 @@ std::string Env(const char* name) {
 
 }  // namespace
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(const std::string& screen) {
   int fds[2];
   if (pipe(fds) != 0) return;
   _pid = fork();
   if (_pid == 0) {
     close(fds[0]);
     std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
            "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -199,6 +199,8 @@ bool ForEachPixel(const std::string& pngPath, int x, int y, int w, int h,
 }
 
 }  // namespace
+
+bool TitleColour(int r, int g, int b) { return b > 120 && g < 60 && r + g + b > 150; }
 
 double MeanBrightness(const std::string& pngPath, int x, int y, int w, int h) {
   double sum = 0;

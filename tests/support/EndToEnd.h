@@ -7,10 +7,11 @@
 #include <sys/types.h>
 #include <vector>
 
-/// An Xvfb server at 800x600x24 on a free display number, stopped when destroyed.
+/// An Xvfb server on a free display number, stopped when destroyed. No window manager runs on
+/// it. The screen is the game's own size unless another is given ("1024x768x24").
 class XvfbServer {
  public:
-  XvfbServer();
+  explicit XvfbServer(const std::string& screen = "800x600x24");
   ~XvfbServer();
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
@@ -74,6 +75,8 @@ class TempDir {
   std::string _path;
 };
 
+/// The title's lettering: pure blue and magenta.
+bool TitleColour(int r, int g, int b);
 /// Mean brightness (0..255) of an RGB rectangle of a PNG screenshot; -1 when unreadable.
 double MeanBrightness(const std::string& pngPath, int x, int y, int w, int h);
 /// The pixels of an RGB rectangle of a PNG screenshot for which test(r, g, b) holds; -1 when
