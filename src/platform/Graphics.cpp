@@ -138,8 +138,8 @@ void main() {
 }
 )";
 
-// Puts the frame onto the window: a plain texture lookup, which a software driver runs far
-// faster than the game's drawing program.
+// Puts the frame onto the window: a plain texture lookup, which a software driver runs in two
+// thirds of the time the game's drawing program takes for it.
 const char* const kPresentFragmentShader = R"(#version 330 core
 in vec3 vTex;
 uniform sampler2D uFrame;
@@ -596,7 +596,8 @@ bool CreateGLObjects() {
   }
   glBindVertexArray(0);
 
-  // The frame is a plain texture: what a software driver copies to the window fastest.
+  // The frame is a plain texture, which the present program looks up more cheaply than a
+  // layer of an array texture.
   glGenTextures(1, &g.frameTexture);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, g.frameTexture);
