@@ -402,6 +402,16 @@ void Flush() {
   g.used = 0;
 }
 
+// Draws what is queued first when any of it uses the texture, which is about to change or go.
+void FlushIfQueued(GLuint texture) {
+  for (const DrawCommand& c : g.commands) {
+    if (c.texture == texture) {
+      Flush();
+      return;
+    }
+  }
+}
+
 // ---- GL set-up -----------------------------------------------------------------------------
 
 GLuint CompileShader(GLenum type, const char* source) {
@@ -700,6 +710,8 @@ void ChooseSwapInterval() {
 
 void Present() {
   int dw = 0, dh = 0;
+  // Asked every frame (a short round trip to the X server): a window manager may carry out
+  // full screen at any time, and SDL's own record of the size does not change when it does.
   NativeDrawableSize(g.window, dw, dh);
   float scale = std::min(static_cast<float>(dw) / g.width, static_cast<float>(dh) / g.height);
   int vw = static_cast<int>(std::lround(g.width * scale));
@@ -1191,15 +1203,33 @@ TImagePtr CreateImage(int w, int h, int frames, int flags) {
   return image;
 }
 
+namespace {
+
+// Points drawing at one frame of an image (a layer of its texture), the whole frame in view.
+void DrawIntoImageFrame(const TImage& image, GLuint texture, int frame) {
+  glBindFramebuffer(GL_FRAMEBUFFER, g.grabBuffer);
+  glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture, 0, frame);
+  glViewport(0, 0, image.width, image.height);
+}
+
+// Back to the frame after drawing into an image, its mipmaps made anew where it has them.
+void DoneDrawingIntoImage(const TGLImage& image, GLuint texture) {
+  if (image.flags & MIPMAPPEDIMAGE) {
+    glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  }
+  BindFrame();
+}
+
+}  // namespace
+
 void GrabImage(TImage* image, int x, int y, int frame) {
   if (!Drawing() || !image || frame < 0 || frame >= image->frames) return;
   auto* glImage = dynamic_cast<TGLImage*>(image);
   GLuint texture = glImage ? ImageTexture(glImage) : 0;
   if (!texture) return;
   Flush();
-  glBindFramebuffer(GL_FRAMEBUFFER, g.grabBuffer);
-  glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture, 0, frame);
-  glViewport(0, 0, image->width, image->height);
+  DrawIntoImageFrame(*image, texture, frame);
   glDisable(GL_BLEND);
   glUseProgram(g.grabProgram);
   glUniform2i(g.uGrabFrom, x, y);
@@ -1209,11 +1239,7 @@ void GrabImage(TImage* image, int x, int y, int frame) {
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   g.current.drawCalls += 1;
   g.current.vertices += 4;
-  if (glImage->flags & MIPMAPPEDIMAGE) {
-    glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
-    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-  }
-  BindFrame();
+  DoneDrawingIntoImage(*glImage, texture);
 }
 
 void FillPolyIntoImage(TImage* target, int frame, const float* xy, int pointCount,
@@ -1228,12 +1254,7 @@ void FillPolyIntoImage(TImage* target, int frame, const float* xy, int pointCoun
   const GLuint fillTexture = glFill ? ImageTexture(glFill) : 0;
   if (!texture || !fillTexture) return;
   // Queued draws of the frame being painted over show what it held before.
-  for (const DrawCommand& c : g.commands) {
-    if (c.texture == texture) {
-      Flush();
-      break;
-    }
-  }
+  FlushIfQueued(texture);
 
   g.polyTriangles.clear();
   EarClip(xy, pointCount, g.polyTriangles, g.polyWork);
@@ -1249,9 +1270,7 @@ void FillPolyIntoImage(TImage* target, int frame, const float* xy, int pointCoun
                                 static_cast<float>(fillFrame), 0xFFFFFFFFu});
   }
 
-  glBindFramebuffer(GL_FRAMEBUFFER, g.grabBuffer);
-  glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture, 0, frame);
-  glViewport(0, 0, target->width, target->height);
+  DrawIntoImageFrame(*target, texture, frame);
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
   if (!g.cutOutVertices.empty()) {
@@ -1267,11 +1286,7 @@ void FillPolyIntoImage(TImage* target, int frame, const float* xy, int pointCoun
     g.current.drawCalls += 1;
     g.current.vertices += static_cast<int>(g.cutOutVertices.size());
   }
-  if (glTarget->flags & MIPMAPPEDIMAGE) {
-    glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
-    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-  }
-  BindFrame();
+  DoneDrawingIntoImage(*glTarget, texture);
 }
 
 // ---- reading the frame back ----------------------------------------------------------------
@@ -1322,11 +1337,6 @@ unsigned GraphicsGeneration() { return g.generation; }
 
 void ReleaseImageTexture(unsigned texture, unsigned generation) {
   if (!texture || !g.open || generation != g.generation) return;
-  for (const DrawCommand& c : g.commands) {
-    if (c.texture == texture) {
-      Flush();
-      break;
-    }
-  }
+  FlushIfQueued(texture);
   glDeleteTextures(1, &texture);
 }
