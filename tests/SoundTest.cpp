@@ -5,17 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/EmbeddedFiles.h"
+#include "support/RawAudio.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ const char* const kSounds[] = {"Sounds\\Music2.mp3",     "Sounds\\LaserShot1.mp3
                                "Sounds\\Warning.mp3"};
 const char* const kShort = "Sounds\\LaserShot1.mp3";  // the shortest effect
 const char* const kPickup = "Sounds\\PowerUp1.mp3";
+const char* const kExplosion = "Sounds\\Explo1.mp3";
+const char* const kMusic = "Sounds\\Music2.mp3";
 
 template <class Condition>
 bool WaitFor(Condition done, double seconds = 20) {
@@ -348,36 +352,73 @@ class SoundOutputTest : public ::testing::Test {
     ClearEmbeddedFiles();
   }
 
-  /// Plays the short effect steered while paused, the way the game steers its effects, and
-  /// returns the loudest sample on each side of everything the device put out.
-  Peaks play(float pan, float volume) {
+  /// What the device put out while play ran on a fresh engine with the named sounds loaded:
+  /// interleaved 16-bit stereo samples.
+  std::vector<std::int16_t> capture(std::initializer_list<const char*> names,
+                                    const std::function<void(TISoundEngine&)>& play) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", _file.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "2", 1);  // faster than real time
     {
       std::unique_ptr<TISoundEngine> engine = CreateSoundEngine();
       EXPECT_FALSE(engine->IsSilent());
-      const EmbeddedFile* file = FindEmbeddedFile(kShort);
-      TISoundSource* shot = engine->AddSoundSourceFromMemory(file->data, file->size, kShort, true);
-      TISoundPtr sound = engine->Play2DSource(shot, false, true, true, false);
+      for (const char* name : names) {
+        const EmbeddedFile* file = FindEmbeddedFile(name);
+        EXPECT_NE(engine->AddSoundSourceFromMemory(file->data, file->size, name, true), nullptr);
+      }
+      play(*engine);
+    }
+    return ReadRawAudio(_file);
+  }
+
+  /// Plays the short effect steered while paused, the way the game steers its effects, and
+  /// returns the loudest sample on each side of everything the device put out.
+  Peaks play(float pan, float volume) {
+    const std::vector<std::int16_t> samples = capture({kShort}, [&](TISoundEngine& engine) {
+      TISoundPtr sound = engine.Play2DSource(engine.GetSoundSource(kShort), false, true, true, false);
       Listen(0.05);  // the device runs while the sound waits
       sound->SetPan(pan);
       sound->SetVolume(volume);
       sound->SetPaused(false);
       EXPECT_TRUE(WaitFor([&] { return sound->IsFinished(); }));
-    }
-    std::ifstream in(_file, std::ios::binary);
-    const std::string raw((std::istreambuf_iterator<char>(in)), {});
+    });
     Peaks peaks;
-    for (std::size_t i = 0; i + 4 <= raw.size(); i += 4) {
-      auto sample = [&](std::size_t at) {
-        return std::abs(static_cast<int>(static_cast<std::int16_t>(
-            static_cast<std::uint8_t>(raw[at]) | (static_cast<std::uint8_t>(raw[at + 1]) << 8))));
-      };
-      peaks.left = std::max(peaks.left, sample(i));
-      peaks.right = std::max(peaks.right, sample(i + 2));
+    for (std::size_t i = 0; i + 1 < samples.size(); i += 2) {
+      peaks.left = std::max(peaks.left, std::abs(static_cast<int>(samples[i])));
+      peaks.right = std::max(peaks.right, std::abs(static_cast<int>(samples[i + 1])));
     }
     return peaks;
+  }
+
+  /// Plays an effect count times at once, untouched, and returns what was heard.
+  std::vector<std::int16_t> effect(const char* name, int count = 1) {
+    return capture({name}, [&](TISoundEngine& engine) {
+      std::vector<TISoundPtr> sounds;
+      for (int i = 0; i < count; ++i) {
+        sounds.push_back(engine.Play2DSource(engine.GetSoundSource(name), false, false, true, false));
+      }
+      EXPECT_TRUE(WaitFor([&] { return sounds.back()->IsFinished(); }));
+    });
+  }
+
+  static int Peak(const std::vector<std::int16_t>& samples) {
+    int peak = 0;
+    for (std::int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return peak;
+  }
+
+  /// The RMS, in dB of full scale, of every 50 ms of the samples from the first one heard on.
+  static std::vector<double> Loudness(const std::vector<std::int16_t>& samples) {
+    constexpr std::size_t WINDOW = 2 * 44100 / 20;
+    std::size_t from = 0;
+    while (from < samples.size() && samples[from] == 0) ++from;
+    std::vector<double> levels;
+    for (std::size_t at = from; at + WINDOW <= samples.size(); at += WINDOW) {
+      double sum = 0;
+      for (std::size_t i = at; i < at + WINDOW; ++i) sum += double(samples[i]) * samples[i];
+      levels.push_back(10 * std::log10(sum / WINDOW / (32768.0 * 32768.0) + 1e-12));
+    }
+    return levels;
   }
 
   std::string _file;
@@ -398,6 +439,39 @@ TEST_F(SoundOutputTest, PanAndVolumeHoldFromTheFirstSampleHeard) {
     EXPECT_NEAR(heard.right, full.right * c.right, full.right * 0.05 + 2)
         << c.pan << " " << c.volume;
   }
+}
+
+TEST_F(SoundOutputTest, AShotStandsOutOverTheMusicAndAnExplosionOverAShot) {
+  const std::vector<double> music = Loudness(capture({kMusic}, [](TISoundEngine& engine) {
+    engine.Play2D(kMusic, true, false, false, true, false);
+    Listen(1.5);
+  }));
+  ASSERT_GT(music.size(), 100u);
+  std::vector<double> sorted = music;
+  std::sort(sorted.begin(), sorted.end());
+  const double musicMedian = sorted[sorted.size() / 2];
+  auto loudest = [&](const char* name) {
+    const std::vector<double> levels = Loudness(effect(name));
+    return levels.empty() ? -200 : *std::max_element(levels.begin(), levels.end());
+  };
+  const double shot = loudest(kShort);
+  const double explosion = loudest(kExplosion);
+  // Heard through a busy field they must still be told apart: each louder than what it plays
+  // over, in the loudness of their loudest moment.
+  EXPECT_GT(shot, musicMedian + 1) << "music " << musicMedian;
+  EXPECT_GT(explosion, shot + 2);
+  // Still the music carries the title on its own.
+  EXPECT_GT(musicMedian, -20);
+}
+
+TEST_F(SoundOutputTest, ASoundBegunManyTimesAtOnceIsOnlyALittleLouderThanOnce) {
+  // A comet hit at several points at once plays its explosion once for each: played four
+  // times over the sum would be four times as loud and, at full scale, clipped.
+  const int once = Peak(effect(kExplosion));
+  const int four = Peak(effect(kExplosion, 4));
+  ASSERT_GT(once, 1000);
+  EXPECT_GT(four, once);
+  EXPECT_LT(four, 2 * once);
 }
 
 }  // namespace

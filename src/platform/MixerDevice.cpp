@@ -18,8 +18,18 @@ void SDLCALL ChannelEnded(int channel) {
   if (channel >= 0 && channel < MixerDevice::MAX_CHANNELS) channelEnded[channel].store(true);
 }
 
+void SDLCALL Limit(void* limiter, Uint8* stream, int length) {
+  constexpr int FRAME = 2 * static_cast<int>(sizeof(std::int16_t));
+  static_cast<MixerLimiter*>(limiter)->process(reinterpret_cast<std::int16_t*>(stream),
+                                               length / FRAME, 2);
+}
+
 int MixVolume(float volume) {
   return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+int MusicVolume(float volume) {
+  return MixVolume(std::clamp(volume, 0.0f, 1.0f) * MixerDevice::MUSIC_LEVEL);
 }
 
 }  // namespace
@@ -41,6 +51,15 @@ std::shared_ptr<MixerDevice> MixerDevice::Open() {
   }
   std::shared_ptr<MixerDevice> device(new MixerDevice());
   device->_open = true;
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  // The limiter reads the 16-bit stereo frames asked for above; the mixer may only have
+  // changed the rate.
+  if (Mix_QuerySpec(&frequency, &format, &channels) != 0 && format == AUDIO_S16SYS &&
+      channels == 2) {
+    device->_limiter = std::make_unique<MixerLimiter>(frequency);
+    Mix_SetPostMix(&Limit, device->_limiter.get());
+  }
   for (auto& ended : channelEnded) ended.store(false);
   Mix_ChannelFinished(&ChannelEnded);
   // Room for every channel there may be, so that taking more in play does not move them.
@@ -55,6 +74,7 @@ void MixerDevice::close() {
   if (!_open) return;
   stopAll();
   Mix_ChannelFinished(nullptr);
+  Mix_SetPostMix(nullptr, nullptr);
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -125,12 +145,34 @@ void MixerDevice::applyPan(int index) {
   Mix_SetPanning(index, left, right);
 }
 
+void MixerDevice::applyVolume(int index) {
+  const Channel& channel = _channels[static_cast<std::size_t>(index)];
+  Mix_Volume(index,
+             MixVolume(std::clamp(channel.volume, 0.0f, 1.0f) * channel.share * EFFECTS_LEVEL));
+}
+
+float MixerDevice::crowdShare(const Mix_Chunk* chunk, std::chrono::steady_clock::time_point now) {
+  float fresh = 0;
+  for (int i = 0; i < channelCount(); ++i) {
+    refresh(i);
+    const Channel& other = _channels[static_cast<std::size_t>(i)];
+    if (other.chunk != chunk || other.state == State::Free || other.state == State::Waiting) {
+      continue;
+    }
+    const std::chrono::duration<float> age = now - other.begun;
+    fresh += std::exp(-age / CROWD_MEMORY);
+  }
+  return 1 / (1 + CROWDING * fresh);
+}
+
 bool MixerDevice::begin(int index) {
   Channel& channel = _channels[static_cast<std::size_t>(index)];
   // A sound the mixer still holds here would report its end as the new one's.
   if (Mix_Playing(index)) Mix_HaltChannel(index);
   channelEnded[static_cast<std::size_t>(index)].store(false);
-  Mix_Volume(index, MixVolume(channel.volume));
+  channel.begun = std::chrono::steady_clock::now();
+  channel.share = crowdShare(channel.chunk, channel.begun);
+  applyVolume(index);
   // Pan is set on the idle channel, so the first samples are already panned, and once more
   // after the start, since the mixer drops a channel's panning whenever a sound ends there.
   applyPan(index);
@@ -163,7 +205,7 @@ MixerVoice MixerDevice::playEffect(Mix_Chunk* chunk, bool looped, bool paused) {
 }
 
 void MixerDevice::beginMusic() {
-  Mix_VolumeMusic(MixVolume(_music.volume));
+  Mix_VolumeMusic(MusicVolume(_music.volume));
   if (Mix_PlayMusic(_music.music, _music.loops) < 0) {
     std::fprintf(stderr, "The music cannot be played: %s\n", Mix_GetError());
     _music.state = State::Free;
@@ -197,10 +239,10 @@ void MixerDevice::setPan(MixerVoice voice, float pan) {
 void MixerDevice::setVolume(MixerVoice voice, float volume) {
   if (Music* music = currentMusic(voice)) {
     music->volume = volume;
-    if (music->state != State::Waiting) Mix_VolumeMusic(MixVolume(volume));
+    if (music->state != State::Waiting) Mix_VolumeMusic(MusicVolume(volume));
   } else if (Channel* channel = current(voice)) {
     channel->volume = volume;
-    if (channel->state != State::Waiting) Mix_Volume(voice.channel, MixVolume(volume));
+    if (channel->state != State::Waiting) applyVolume(voice.channel);
   }
 }
 

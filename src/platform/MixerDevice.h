@@ -3,9 +3,12 @@
 
 #include <SDL_mixer.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "platform/MixerLimiter.h"
 
 /// One play on the device: a mixing channel (or the music stream) and the generation of the
 /// play there. Every play on a channel gets a new generation, so that the handle of an earlier
@@ -24,6 +27,18 @@ class MixerDevice {
  public:
   static constexpr int INITIAL_CHANNELS = 32;
   static constexpr int MAX_CHANNELS = 256;
+
+  // The levels of the music and of the effects in the mixer's sum. The sounds are mastered
+  // close to full scale and the mixer clamps what passes it, so both play well below it; the
+  // limiter at the end of the mix raises the sum to its listening level.
+  static constexpr float MUSIC_LEVEL = 0.45f;
+  static constexpr float EFFECTS_LEVEL = 0.35f;
+  /// A sound begun again while earlier plays of it are still fresh plays softer: the second
+  /// of two plays begun at once at 1 / (1 + CROWDING), a steady run of plays the more softly
+  /// the closer they follow. A lone play keeps its full volume. A play's freshness fades with
+  /// CROWD_MEMORY as the time constant.
+  static constexpr float CROWDING = 2.0f;
+  static constexpr std::chrono::milliseconds CROWD_MEMORY{250};
 
   /// Opens the audio device; null, with one line on stderr, when none can be opened.
   static std::shared_ptr<MixerDevice> Open();
@@ -66,6 +81,8 @@ class MixerDevice {
     int loops = 0;
     float pan = 0;
     float volume = 1;
+    float share = 1;  ///< the part of its volume it keeps in a crowd of plays of one sound
+    std::chrono::steady_clock::time_point begun;
     std::uint64_t startOrder = 0;  ///< when it began, to find the oldest sound
   };
   struct Music {
@@ -85,9 +102,13 @@ class MixerDevice {
   bool begin(int channel);
   void beginMusic();
   void applyPan(int channel);
+  void applyVolume(int channel);
+  /// The part of its volume that a play of chunk begun now keeps beside the earlier plays.
+  float crowdShare(const Mix_Chunk* chunk, std::chrono::steady_clock::time_point now);
   void halt(int channel);
 
   bool _open = false;
+  std::unique_ptr<MixerLimiter> _limiter;
   std::vector<Channel> _channels;
   Music _music;
   std::uint64_t _playCount = 0;

@@ -15,6 +15,12 @@ class MixerSource : public TISoundSource {
   /// Sources larger than this are long pieces (music): they are streamed and not decoded into
   /// memory unless played as an effect.
   static constexpr std::size_t PRELOAD_LIMIT = 1 << 20;
+  /// The loudest an effect may be, as the RMS of its loudest LOUDNESS_WINDOW in parts of full
+  /// scale (about -8 dBFS). Every effect is mastered to peak near full scale, whatever it is:
+  /// the loudest ones are turned down to this, so that they stay above the quieter ones without
+  /// burying them and the music.
+  static constexpr float LOUDEST_EFFECT = 0.4f;
+  static constexpr double LOUDNESS_WINDOW_SECONDS = 0.05;
 
   /// Keeps a copy of the bytes when copy is true; otherwise they must outlive the source.
   MixerSource(const void* data, std::size_t length, std::string name, bool copy);
@@ -27,7 +33,8 @@ class MixerSource : public TISoundSource {
   /// Decodes or opens the bytes, as their size asks; false (with one line on stderr) when they
   /// do not decode.
   bool load();
-  /// The decoded sound for an effect, decoded now if it was not yet; null when it cannot be.
+  /// The decoded sound for an effect, decoded now if it was not yet, at its level for the mix
+  /// (no louder than LOUDEST_EFFECT); null when it cannot be.
   Mix_Chunk* effect();
   /// The stream for music, opened now if it was not yet; null when it cannot be.
   Mix_Music* stream();
@@ -35,6 +42,9 @@ class MixerSource : public TISoundSource {
   void unload();
 
  private:
+  /// The RMS of the loudest stretch of a decoded sound, in parts of full scale.
+  static float Loudness(const Mix_Chunk* chunk);
+
   std::string _name;
   std::vector<unsigned char> _copy;
   const unsigned char* _data;
