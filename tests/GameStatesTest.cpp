@@ -313,6 +313,30 @@ TEST_F(GameStatesTest, GameOverStaysThreeWholeSecondsWhateverIsPressed) {
   EXPECT_EQ(ends, 0);
 }
 
+// A frame that stalls across the fifth second of a wave's intro (a busy machine, a window being
+// dragged) still moves the intro on, however long it took.
+TEST_F(GameStatesTest, AWaveIntroMovesOnAfterAFrameThatStallsAcrossItsFifthSecond) {
+  const std::pair<int, int> intros[] = {{STATE_WAVE1_INTRO, STATE_PLAY_WAVE1},
+                                        {STATE_WAVE2_INTRO, STATE_PLAY_WAVE2},
+                                        {STATE_WAVE3_INTRO, STATE_PLAY_WAVE3}};
+  for (const auto& [intro, wave] : intros) {
+    for (const double stallMs : {1500.0, 30000.0}) {
+      SCOPED_TRACE("intro " + std::to_string(intro) + ", a frame of " +
+                   std::to_string(static_cast<int>(stallMs)) + " ms");
+      ResetInput();
+      ship()._resetPlayer();
+      ship()._keyboard = true;
+      goTo(intro, intro - 1);
+      const int start = MilliSecs();
+      while (MilliSecs() - start < 4500) frame();
+      ASSERT_EQ(current(), intro);
+      clock.advance(stallMs);
+      frame();
+      EXPECT_EQ(current(), wave);
+    }
+  }
+}
+
 TEST_F(GameStatesTest, EscapeEndsTheProgramInEveryStateButGameOverAndTheTable) {
   struct Case {
     int state;
