@@ -337,6 +337,47 @@ TEST_F(GameStatesTest, AWaveIntroMovesOnAfterAFrameThatStallsAcrossItsFifthSecon
   }
 }
 
+// A joystick press counted in one state never acts in the next, as key presses never do: a
+// button pressed during the game over's wait, the table or the credits does not start a game
+// in the title's first frame, and a stray button 0 in a wave does not skip the next intro.
+TEST_F(GameStatesTest, AJoystickPressNeverCarriesOverIntoTheNextState) {
+  struct Row {
+    const char* when;
+    int from;
+    int lastState;
+    std::function<void()> leave;  // what ends the state, besides its own timer
+    int next;
+  };
+  const std::vector<Row> rows = {
+      {"game over", STATE_GAMEOVER, STATE_PLAY_WAVE1, nullptr, STATE_INTRO},
+      {"the table", STATE_HIGHSCORE, STATE_INTRO, nullptr, STATE_INTRO},
+      {"the credits", STATE_CREDITS, STATE_INTRO, [] { Hit(KEY_SPACE); }, STATE_INTRO},
+      {"wave 1", STATE_PLAY_WAVE1, STATE_WAVE1_INTRO, [this] { clock.advance(49000); },
+       STATE_WAVE2_INTRO},
+      {"wave 2", STATE_PLAY_WAVE2, STATE_WAVE2_INTRO, [] { ship()._kills = 100; },
+       STATE_WAVE3_INTRO},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.when);
+    ResetInput();
+    ship()._resetPlayer();
+    // A joystick player on the second port, the only joystick.
+    Input().setJoystick(1, true);
+    joystickPorts = {1, 1};
+    ship()._keyboard = false;
+    ship()._joyPort = 1;
+    goTo(row.from, row.lastState);
+    frame();
+    PressButton(1, 0);
+    if (row.leave) row.leave();
+    ASSERT_GE(runUntilLeft(6000), 0);
+    ASSERT_EQ(current(), row.next);
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(current(), row.next);
+  }
+  EXPECT_EQ(ends, 0);
+}
+
 TEST_F(GameStatesTest, EscapeEndsTheProgramInEveryStateButGameOverAndTheTable) {
   struct Case {
     int state;

@@ -19,7 +19,7 @@ class TStateWaveIntro : public TGameState {
     // (a new texture sheet on the first wave) goes unseen, not in the wave's first frame.
     TComet::reserveTextures();
   }
-  void Quit() override { FlushKeys(); }
+  void Quit() override { flushPresses(); }
 
   void Update(double) override {
     if (endProgramIfAsked(true)) return;
