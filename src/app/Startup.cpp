@@ -16,7 +16,6 @@
 #include "physics/UserData.h"
 #include "physics/World.h"
 #include "platform/App.h"
-#include "platform/Clock.h"
 #include "platform/EmbeddedFiles.h"
 #include "platform/Events.h"
 #include "platform/Graphics.h"
@@ -107,7 +106,7 @@ void StartUp(StartupOptions options) {
 
   OpenJoysticks();
   joystickPorts = EnumerateJoysticks();
-  SeedRnd(options.seedFromClock ? MilliSecs() : options.seed);
+  SeedRnd(options.seedFromClock ? FreshSeed() : options.seed);
 
   // Most of start-up is the display and its driver opening. Meanwhile a second thread decodes
   // the images and the sound effects; nothing here touches them or the sound engine until it

@@ -12,7 +12,7 @@ struct StartupOptions {
   bool openGraphics = true;
   /// Ask for full screen (the game does); windowed runs are for tests and tools.
   bool fullScreen = true;
-  /// Seed the random generator from the clock (the game does); otherwise use `seed`.
+  /// Seed the random generator differently on every run (the game does); otherwise use `seed`.
   bool seedFromClock = true;
   int seed = 0;
   /// The sound engine to use; null makes the real one over the audio device.
