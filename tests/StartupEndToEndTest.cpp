@@ -1,4 +1,5 @@
-// The real binary under Xvfb: its window opens, it presents frames, and a close request ends it.
+// The real binary under Xvfb: its window opens, it presents frames, and a close request ends it;
+// and the same binary where there is no display at all.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -51,22 +52,22 @@ int RunWithoutADisplay(const std::string& workDir, const std::string& errorsFile
     _exit(127);
   }
   if (pid < 0) return -1;
+  const auto elapsed = [start] {
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count());
+  };
   int status = 0;
   pid_t ended = 0;
-  while ((ended = waitpid(pid, &status, WNOHANG)) == 0) {
-    elapsedMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now() - start)
-                                     .count());
-    if (elapsedMs >= timeoutMs) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
+  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && elapsed() < timeoutMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  elapsedMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now() - start)
-                                   .count());
+  elapsedMs = elapsed();
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  }
   return ended == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
