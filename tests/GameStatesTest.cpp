@@ -313,6 +313,71 @@ TEST_F(GameStatesTest, GameOverStaysThreeWholeSecondsWhateverIsPressed) {
   EXPECT_EQ(ends, 0);
 }
 
+// A frame that stalls across the fifth second of a wave's intro (a busy machine, a window being
+// dragged) still moves the intro on, however long it took.
+TEST_F(GameStatesTest, AWaveIntroMovesOnAfterAFrameThatStallsAcrossItsFifthSecond) {
+  const std::pair<int, int> intros[] = {{STATE_WAVE1_INTRO, STATE_PLAY_WAVE1},
+                                        {STATE_WAVE2_INTRO, STATE_PLAY_WAVE2},
+                                        {STATE_WAVE3_INTRO, STATE_PLAY_WAVE3}};
+  for (const auto& [intro, wave] : intros) {
+    for (const double stallMs : {1500.0, 30000.0}) {
+      SCOPED_TRACE("intro " + std::to_string(intro) + ", a frame of " +
+                   std::to_string(static_cast<int>(stallMs)) + " ms");
+      ResetInput();
+      ship()._resetPlayer();
+      ship()._keyboard = true;
+      goTo(intro, intro - 1);
+      const int start = MilliSecs();
+      while (MilliSecs() - start < 4500) frame();
+      ASSERT_EQ(current(), intro);
+      clock.advance(stallMs);
+      frame();
+      EXPECT_EQ(current(), wave);
+    }
+  }
+}
+
+// A joystick press counted in one state never acts in the next, as key presses never do: a
+// button pressed during the game over's wait, the table or the credits does not start a game
+// in the title's first frame, and a stray button 0 in a wave does not skip the next intro.
+TEST_F(GameStatesTest, AJoystickPressNeverCarriesOverIntoTheNextState) {
+  struct Row {
+    const char* when;
+    int from;
+    int lastState;
+    std::function<void()> leave;  // what ends the state, besides its own timer
+    int next;
+  };
+  const std::vector<Row> rows = {
+      {"game over", STATE_GAMEOVER, STATE_PLAY_WAVE1, nullptr, STATE_INTRO},
+      {"the table", STATE_HIGHSCORE, STATE_INTRO, nullptr, STATE_INTRO},
+      {"the credits", STATE_CREDITS, STATE_INTRO, [] { Hit(KEY_SPACE); }, STATE_INTRO},
+      {"wave 1", STATE_PLAY_WAVE1, STATE_WAVE1_INTRO, [this] { clock.advance(49000); },
+       STATE_WAVE2_INTRO},
+      {"wave 2", STATE_PLAY_WAVE2, STATE_WAVE2_INTRO, [] { ship()._kills = 100; },
+       STATE_WAVE3_INTRO},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.when);
+    ResetInput();
+    ship()._resetPlayer();
+    // A joystick player on the second port, the only joystick.
+    Input().setJoystick(1, true);
+    joystickPorts = {1, 1};
+    ship()._keyboard = false;
+    ship()._joyPort = 1;
+    goTo(row.from, row.lastState);
+    frame();
+    PressButton(1, 0);
+    if (row.leave) row.leave();
+    ASSERT_GE(runUntilLeft(6000), 0);
+    ASSERT_EQ(current(), row.next);
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(current(), row.next);
+  }
+  EXPECT_EQ(ends, 0);
+}
+
 TEST_F(GameStatesTest, EscapeEndsTheProgramInEveryStateButGameOverAndTheTable) {
   struct Case {
     int state;

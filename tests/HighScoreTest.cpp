@@ -204,6 +204,39 @@ TEST_F(HighScoreTest, AScoreOfZeroNeverEntersTheDefaultTable) {
   EXPECT_EQ(hs.findLowerScore(), 1);
 }
 
+// Scores that wrapped below 0 in a damaged file are read as they are. A game that scored nothing
+// still earns no place: a visit opens no name entry and leaves every entry as it was read.
+TEST_F(HighScoreTest, AScoreOfZeroNeverEntersATableWithScoresBelowZero) {
+  const std::string terminator(1, '\0');
+  std::string plain = "TOP500" + terminator + "NEG4294967295" + terminator + "MIN2147483648" +
+                      terminator;  // 500, then -1 and the lowest int after the wrap
+  for (int i = 3; i < 10; ++i) plain += "LOW4294967196" + terminator;  // -100
+  WriteWholeFile(FILE_NAME, RC4(plain, KEY));
+  const Values read = {500, -1, INT_MIN, -100, -100, -100, -100, -100, -100, -100};
+
+  THighScore hs;
+  ASSERT_TRUE(hs.LoadFile());
+  ASSERT_EQ(scoreValues, read);
+  const Names names = scoreNames;
+  score = 0;
+  EXPECT_EQ(hs.findLowerScore(), 0);
+  clock.set(12345);
+  hs.Init();
+  EXPECT_EQ(hs._lowerScoreFound, 0);
+  EXPECT_TRUE(hs._done);
+  EXPECT_EQ(hs._Text, nullptr);
+  EXPECT_EQ(hs._startTime, 12345);  // the table shows for its five seconds and is left
+  EXPECT_EQ(scoreValues, read);
+  EXPECT_EQ(scoreNames, names);
+
+  // The least score that counts goes below the positive entry, above those below 0.
+  score = 1;
+  hs.Init();
+  EXPECT_EQ(hs._lowerScoreFound, 2);
+  EXPECT_EQ(scoreValues,
+            (Values{500, 1, -1, INT_MIN, -100, -100, -100, -100, -100, -100}));
+}
+
 TEST_F(HighScoreTest, CheckHighScoreAnswersFalseOutsideTheTable) {
   scoreValues.fill(-100);
   EXPECT_TRUE(THighScore::CheckHighScore(0, 9));

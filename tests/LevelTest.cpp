@@ -266,4 +266,35 @@ TEST_F(LevelTest, ShieldIsRefilledEveryFiftySecondsOfTheWave) {
   EXPECT_TRUE(refillsAt(250000));
 }
 
+// Fifty seconds into a wave is also when the clock of waves 1 and 3 runs out: no refill (and no
+// refill sound) may fall in that last frame, while wave 2, which goes on, gets its refill then.
+TEST_F(LevelTest, TheRefillNeverFallsInTheFrameInWhichTheClockRunsOut) {
+  const std::string sound = "Sounds\\ShieldsUp1.mp3";
+  for (const int n : {1, 2, 3}) {
+    SCOPED_TRACE("wave " + std::to_string(n));
+    std::unique_ptr<TLevel> wave = MakeWave(n);
+    start(*wave);
+    const int before = sounds->countOf(sound);
+    int refillMs = -1;
+    // Frame by frame across the fiftieth second, as the play state runs them, up to the frame
+    // that ends a timed wave.
+    for (double ms = 49000; ms < 51000; ms += FRAME_MS) {
+      at(*wave, static_cast<int>(ms));
+      ship().Shield.percentage = 30;
+      wave->Update();
+      if (ship().Shield.percentage == 100 && refillMs < 0) refillMs = static_cast<int>(ms);
+      if (wave->_countDown && wave->_displayTime <= 0) break;
+    }
+    if (n == 2) {
+      EXPECT_GE(refillMs, 50000);
+      EXPECT_LT(refillMs, 50000 + FRAME_MS);
+      EXPECT_EQ(sounds->countOf(sound) - before, 1);
+    } else {
+      EXPECT_EQ(wave->_displayTime, 0);
+      EXPECT_EQ(refillMs, -1);
+      EXPECT_EQ(sounds->countOf(sound) - before, 0);
+    }
+  }
+}
+
 }  // namespace

@@ -1,9 +1,20 @@
-// The real binary under Xvfb: its window opens, it presents frames, and a close request ends it.
+// The real binary under Xvfb: its window opens, it presents frames, and a close request ends it;
+// and the same binary where there is no display at all.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "support/EndToEnd.h"
@@ -16,6 +27,49 @@ constexpr int CLOSE_LIMIT_MS = 10000;
 #else
 constexpr int CLOSE_LIMIT_MS = 1000;
 #endif
+
+// Runs the real binary in workDir as on a machine without a display: DISPLAY and
+// WAYLAND_DISPLAY unset, no video driver named. Its stderr goes to errorsFile. The exit code, or
+// -1 when it has not ended after timeoutMs (it is then killed); elapsedMs is how long it ran.
+int RunWithoutADisplay(const std::string& workDir, const std::string& errorsFile,
+                       const std::string& runtimeDir, int timeoutMs, int& elapsedMs) {
+  const char* binary = std::getenv("STARWRACK_BINARY");
+  if (!binary) return -1;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(workDir.c_str()) != 0) _exit(126);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The folder a login session has for its sockets. Without one the Wayland client library,
+    // which looks there for a display, writes a complaint of its own.
+    setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+    const int errors = open(errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (errors < 0 || dup2(errors, STDERR_FILENO) < 0) _exit(126);
+    execl(binary, binary, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid < 0) return -1;
+  const auto elapsed = [start] {
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count());
+  };
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && elapsed() < timeoutMs) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  elapsedMs = elapsed();
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+  return ended == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 TEST(StartupEndToEnd, WindowOpensAndACloseRequestEndsItWithExitCodeZero) {
   XvfbServer x;
@@ -73,6 +127,29 @@ TEST(StartupEndToEnd, SigtermIsACloseRequest) {
   ASSERT_TRUE(game.waitForWindow(15000));
   game.signal(SIGTERM);
   EXPECT_EQ(game.waitExit(CLOSE_LIMIT_MS + 2000), 0);
+}
+
+// Without a display the game says why in one line and ends at once with a failure, before the
+// high-score file is made: nobody could see it, and it used to run on unseen at full processor
+// load until killed.
+TEST(StartupEndToEnd, WithoutADisplayItSaysWhyAndEndsAtOnceLeavingTheFolderAlone) {
+  TempDir work, aside;
+  const std::string errorsFile = aside.file("stderr.txt");
+  const std::string runtimeDir = aside.file("runtime");
+  ASSERT_EQ(0, mkdir(runtimeDir.c_str(), 0700));
+  int ms = 0;
+  const int code = RunWithoutADisplay(work.path(), errorsFile, runtimeDir, 15000, ms);
+  ASSERT_NE(code, -1) << "still running after " << ms << " ms";
+  EXPECT_NE(code, 0);
+  EXPECT_LT(ms, CLOSE_LIMIT_MS) << "it took " << ms << " ms to end";
+
+  std::ifstream in(errorsFile);
+  std::stringstream errors;
+  errors << in.rdbuf();
+  const std::string text = errors.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  EXPECT_NE(text.find("No display (DISPLAY is not set)"), std::string::npos) << text;
+  EXPECT_TRUE(std::filesystem::is_empty(work.path())) << "the game wrote into its folder";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <set>
 
 #include "app/Globals.h"
 #include "app/Startup.h"
@@ -14,8 +15,10 @@
 #include "objects/GameField.h"
 #include "objects/HumanPlayer.h"
 #include "platform/App.h"
+#include "platform/Clock.h"
 #include "platform/GLImage.h"
 #include "platform/Graphics.h"
+#include "platform/Random.h"
 #include "render/StarField.h"
 #include "support/EndToEnd.h"
 
@@ -107,6 +110,32 @@ TEST_F(StartupInProcess, EveryImageIsLoadedWithItsFrameLayout) {
     EXPECT_EQ(image->generation, GraphicsGeneration());
     EXPECT_TRUE(image->pixels.empty());
   }
+}
+
+// Every run plays differently. The seed no longer comes from the milliseconds since the program
+// started, which are nearly the same at every launch: here that clock reads the same at every
+// start-up, and still no two start-ups seed alike. A fixed seed (tests, the benchmark) stays.
+TEST(StartupSeed, EveryStartUpSeedsDifferentlyWhileAFixedSeedStaysAsGiven) {
+  TempDir dir;
+  ASSERT_EQ(0, chdir(dir.path().c_str()));
+  VirtualClock clock{40};
+  SetClock(&clock);
+  const auto seedOfAStartUp = [](bool fresh) {
+    StartupOptions options;
+    options.openGraphics = false;
+    options.seedFromClock = fresh;
+    options.seed = 1234;
+    options.soundEngine = CreateSilentSoundEngine();
+    StartUp(std::move(options));
+    const int seed = RndSeed();
+    ShutDown();
+    return seed;
+  };
+  std::set<int> seeds;
+  for (int run = 0; run < 3; ++run) seeds.insert(seedOfAStartUp(true));
+  EXPECT_EQ(seeds.size(), 3u);
+  EXPECT_EQ(seedOfAStartUp(false), 1234);
+  SetClock(nullptr);
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

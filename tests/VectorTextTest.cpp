@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "../tools/HersheyJhf.h"
@@ -107,6 +108,35 @@ TEST(VectorText, LetterAAtUnitScale) {
   const std::vector<Stroke> moved = {
       {107, 31, 99, 52}, {107, 31, 115, 52}, {102, 45, 112, 45}};
   EXPECT_EQ(StrokesOf("A", 100, 50, 1, 1), moved);
+}
+
+// Only the pair (-1, -1) lifts the pen. The comma's tail runs below the baseline through the
+// real point (6, -1); ';', '{' and '}' have such points too, and a typed name can hold them.
+TEST(VectorText, APointWithOneCoordinateAtMinusOneIsDrawnLikeAnyOther) {
+  const std::vector<Stroke> comma = {{4, 1, 3, 2}, {3, 2, 2, 1}, {2, 1, 3, 0}, {3, 0, 4, 1},
+                                     {4, 1, 4, 3}, {4, 3, 3, 5}, {3, 5, 2, 6}};
+  EXPECT_EQ(StrokesOf(",", 0, 0, 1, 1), comma);
+
+  // Every glyph: a stroke joins each two points that follow each other in its record, unless
+  // one of them is the pen-up mark.
+  for (int i = 0; i < VECTOR_FONT_GLYPHS; ++i) {
+    const TVectorGlyph& glyph = vectorFont[i];
+    const auto mark = [&](int k) { return glyph[2 + 2 * k] == -1 && glyph[3 + 2 * k] == -1; };
+    const auto at = [&](int k) {
+      return std::pair<float, float>(static_cast<float>(glyph[2 + 2 * k] - 2),
+                                     static_cast<float>(2 - glyph[3 + 2 * k]));
+    };
+    std::vector<Stroke> expected;
+    for (int k = 1; k < glyph[0]; ++k) {
+      if (mark(k - 1) || mark(k)) continue;
+      expected.push_back({at(k - 1).first, at(k - 1).second, at(k).first, at(k).second});
+    }
+    std::vector<Stroke> drawn;
+    ForEachGlyphStroke(i, 0, 0, 1, 1, [&](float x1, float y1, float x2, float y2) {
+      drawn.push_back({x1, y1, x2, y2});
+    });
+    EXPECT_EQ(drawn, expected) << "glyph of character " << 32 + i;
+  }
 }
 
 TEST(VectorText, ScalesEachAxisOnItsOwn) {

@@ -16,7 +16,7 @@
 #include "physics/UserData.h"
 #include "physics/World.h"
 #include "platform/App.h"
-#include "platform/Clock.h"
+#include "platform/DisplayCheck.h"
 #include "platform/EmbeddedFiles.h"
 #include "platform/Events.h"
 #include "platform/Graphics.h"
@@ -99,15 +99,17 @@ void LoadSounds() {
 
 }  // namespace
 
-void StartUp(StartupOptions options) {
+bool StartUp(StartupOptions options) {
   RegisterEmbeddedAssets();
   ClearTerminate();
   starList.clear();
   physicsWorld.reset();
+  // Without a display nobody would see the game: it ends before anything is made.
+  if (options.openGraphics && !CheckDisplay()) return false;
 
   OpenJoysticks();
   joystickPorts = EnumerateJoysticks();
-  SeedRnd(options.seedFromClock ? MilliSecs() : options.seed);
+  SeedRnd(options.seedFromClock ? FreshSeed() : options.seed);
 
   // Most of start-up is the display and its driver opening. Meanwhile a second thread decodes
   // the images and the sound effects; nothing here touches them or the sound engine until it
@@ -119,9 +121,12 @@ void StartUp(StartupOptions options) {
     LoadSounds();
   });
 
-  if (options.openGraphics) {
-    // A depth asks for full screen; without one the frame opens in a window.
-    OpenGraphics(SCREEN_WIDTH, SCREEN_HEIGHT, options.fullScreen ? 32 : 0, SCREEN_HZ, 0);
+  // A depth asks for full screen; without one the frame opens in a window.
+  if (options.openGraphics &&
+      !OpenGraphics(SCREEN_WIDTH, SCREEN_HEIGHT, options.fullScreen ? 32 : 0, SCREEN_HZ, 0)) {
+    loader.join();
+    ShutDown();
+    return false;
   }
   SetOrigin(SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2);
   AutoMidHandle(true);
@@ -169,6 +174,7 @@ void StartUp(StartupOptions options) {
   for (auto& state : states) stateMachine->AddState(std::move(state));
   stateMachine->SetDefaultState(title);
   stateMachine->Reset();
+  return true;
 }
 
 void RunFrame() { stateMachine->UpdateMachine(0); }

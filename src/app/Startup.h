@@ -12,7 +12,7 @@ struct StartupOptions {
   bool openGraphics = true;
   /// Ask for full screen (the game does); windowed runs are for tests and tools.
   bool fullScreen = true;
-  /// Seed the random generator from the clock (the game does); otherwise use `seed`.
+  /// Seed the random generator differently on every run (the game does); otherwise use `seed`.
   bool seedFromClock = true;
   int seed = 0;
   /// The sound engine to use; null makes the real one over the audio device.
@@ -20,8 +20,10 @@ struct StartupOptions {
 };
 
 /// Runs start-up: registers the embedded files, opens the display, creates the globals, loads
-/// every image and sound, starts the music and builds the state machine.
-void StartUp(StartupOptions options);
+/// every image and sound, starts the music and builds the state machine. False when the display
+/// cannot be opened (the reason is on stderr): what was made is released again, and the
+/// high-score file has not been touched.
+bool StartUp(StartupOptions options);
 /// One turn of the main loop: one frame of the state machine.
 void RunFrame();
 /// Runs frames until a close request arrives, then lets the current state keep what must not be

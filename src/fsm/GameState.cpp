@@ -19,6 +19,11 @@ bool TGameState::endProgramIfAsked(bool watchEscape) {
   return false;
 }
 
+void TGameState::flushPresses() {
+  FlushKeys();
+  FlushJoy(-1);
+}
+
 int TGameState::secondsSince(int t) { return (MilliSecs() - t) / 1000; }
 
 THumanPlayer& TGameState::ship() {

@@ -20,6 +20,9 @@ class TGameState : public TFSMState {
   /// True when it did: the frame's work is then skipped (it only returns where a test stands in
   /// for the end of the program).
   static bool endProgramIfAsked(bool watchEscape);
+  /// Forgets the counted key presses, typed characters and joystick button presses, so that a
+  /// press meant for one screen never acts on the next one.
+  static void flushPresses();
   /// Whole seconds since the time t, a MilliSecs() reading.
   static int secondsSince(int t);
   /// The player's ship, which lives on the playfield for the whole run.

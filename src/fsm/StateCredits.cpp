@@ -7,7 +7,7 @@ TStateCredits::TStateCredits() : TGameState(STATE_CREDITS) {}
 
 void TStateCredits::Enter() { _credits.Init(); }
 
-void TStateCredits::Quit() { FlushKeys(); }
+void TStateCredits::Quit() { flushPresses(); }
 
 void TStateCredits::Update(double) {
   if (endProgramIfAsked(true)) return;

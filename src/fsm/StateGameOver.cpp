@@ -3,17 +3,16 @@
 #include "app/Globals.h"
 #include "fsm/StateIds.h"
 #include "platform/Clock.h"
-#include "platform/Input.h"
 #include "screens/HighScore.h"
 
 TStateGameOver::TStateGameOver() : TGameState(STATE_GAMEOVER) {}
 
 void TStateGameOver::Enter() {
-  FlushKeys();
+  flushPresses();
   _screen._startTime = MilliSecs();
 }
 
-void TStateGameOver::Quit() { FlushKeys(); }
+void TStateGameOver::Quit() { flushPresses(); }
 
 void TStateGameOver::Update(double) {
   if (endProgramIfAsked(false)) return;

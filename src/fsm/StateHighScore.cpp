@@ -11,13 +11,13 @@
 TStateHighScore::TStateHighScore() : TGameState(STATE_HIGHSCORE) {}
 
 void TStateHighScore::Enter() {
-  FlushKeys();
+  flushPresses();
   _highScore.LoadFile();
   _highScore.Init();
 }
 
 void TStateHighScore::Quit() {
-  FlushKeys();
+  flushPresses();
   score = 0;
   _highScore.finishAndSave();
   starList.clear();

@@ -17,10 +17,7 @@ void TStateIntro::Enter() {
   score = 0;
 }
 
-void TStateIntro::Quit() {
-  FlushKeys();
-  FlushJoy(-1);
-}
+void TStateIntro::Quit() { flushPresses(); }
 
 void TStateIntro::Update(double) {
   if (endProgramIfAsked(true)) return;

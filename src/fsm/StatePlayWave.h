@@ -15,7 +15,6 @@
 #include "physics/World.h"
 #include "platform/Clock.h"
 #include "platform/Graphics.h"
-#include "platform/Input.h"
 #include "render/ParticleList.h"
 #include "render/Renderer.h"
 
@@ -42,7 +41,7 @@ class TStatePlayWave : public TGameState {
   }
 
   void Quit() override {
-    FlushKeys();
+    flushPresses();
     cleanUpWave();
   }
 

@@ -16,7 +16,7 @@ class TStatePlayWave3 : public TStatePlayWave<TWavePlay3> {
   }
 
   void Quit() override {
-    FlushKeys();
+    flushPresses();
     if (soundEngine && sndBoo1) soundEngine->Play2DSource(sndBoo1, false, false, false, false);
     cleanUpWave();
     ship()._resetPlayer();

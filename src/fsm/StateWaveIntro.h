@@ -19,7 +19,7 @@ class TStateWaveIntro : public TGameState {
     // (a new texture sheet on the first wave) goes unseen, not in the wave's first frame.
     TComet::reserveTextures();
   }
-  void Quit() override { FlushKeys(); }
+  void Quit() override { flushPresses(); }
 
   void Update(double) override {
     if (endProgramIfAsked(true)) return;
@@ -27,8 +27,9 @@ class TStateWaveIntro : public TGameState {
   }
 
   int CheckTransitions() override {
-    // The page moves on during its sixth second; it waits on a key only once that has passed.
-    if (secondsSince(_screen._startTime) == _screen._timeOut) return _next;
+    // Five whole seconds or more: a frame that stalls across the fifth second (a busy machine, a
+    // window being dragged) must not leave the page waiting for a key for good.
+    if (secondsSince(_screen._startTime) >= _screen._timeOut) return _next;
     const THumanPlayer& player = ship();
     const bool skipped =
         player._keyboard ? KeyHit(KEY_SPACE) > 0 : JoyHit(0, player._joyPort) > 0;

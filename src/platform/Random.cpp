@@ -2,7 +2,10 @@
 // which a recorded game needs; the game never needs more statistical quality than it has.
 #include "platform/Random.h"
 
+#include <chrono>
 #include <cstdint>
+#include <exception>
+#include <random>
 #include <utility>
 
 namespace {
@@ -26,6 +29,18 @@ void SeedRnd(int newSeed) {
 }
 
 int RndSeed() { return seed; }
+
+int FreshSeed() {
+  auto bits = static_cast<std::uint64_t>(
+      std::chrono::system_clock::now().time_since_epoch() / std::chrono::nanoseconds(1));
+  try {
+    std::random_device entropy;
+    bits ^= static_cast<std::uint64_t>(entropy()) << 16;
+  } catch (const std::exception&) {
+    // A system without an entropy source still has the clock.
+  }
+  return static_cast<int>(static_cast<std::uint32_t>(bits ^ (bits >> 32)));
+}
 
 double RndFloat() {
   // The top 53 bits fill a double's mantissa exactly: 0 <= value < 1.

@@ -4,6 +4,9 @@
 
 void SeedRnd(int seed);
 int RndSeed();
+/// A seed that differs from run to run: the system's entropy mixed with the wall clock's
+/// nanoseconds, either of which alone would do.
+int FreshSeed();
 /// Uniform in [0, 1).
 double RndFloat();
 /// Real in [low, high); the bounds may come in either order.

@@ -41,7 +41,9 @@ void ForEachGlyphStroke(int index, float x, float y, float scaleX, float scaleY,
   // baseline sits 2 units below the pen and its y axis points up.
   auto px = [&](int k) { return x + static_cast<float>(glyph[2 + 2 * k] - 2) * scaleX; };
   auto py = [&](int k) { return y - static_cast<float>(glyph[3 + 2 * k] - 2) * scaleY; };
-  auto penUp = [&](int k) { return glyph[2 + 2 * k] == -1 || glyph[3 + 2 * k] == -1; };
+  // Only the pair (-1, -1) lifts the pen: points with one coordinate at -1 are real (the tails
+  // of ',' and ';' reach below the baseline).
+  auto penUp = [&](int k) { return glyph[2 + 2 * k] == -1 && glyph[3 + 2 * k] == -1; };
 
   int pen = 0;
   for (int k = 1; k <= n - 2; ++k) {

@@ -149,6 +149,9 @@ bool THighScore::CheckHighScore(int value, int index) {
 }
 
 int THighScore::findLowerScore() const {
+  // A damaged or foreign file can hold scores below 0; a game that scored nothing still earns
+  // no place, or the table would ask for a name after every such game and on every visit.
+  if (score <= 0) return 0;
   for (int place = 1; place <= TABLE_SIZE; ++place) {
     if (CheckHighScore(score, place - 1)) return place;
   }

@@ -55,7 +55,8 @@ class THighScore : public TInfoScreen {
 
   /// True when value beats the entry at index (0..9); false for any other index.
   static bool CheckHighScore(int value, int index);
-  /// The place (1..10) that the running score earns, 0 when it beats no entry.
+  /// The place (1..10) that the running score earns, 0 when it beats no entry. Only a score
+  /// above 0 earns one, whatever the table holds.
   int findLowerScore() const;
   /// Moves the entries from place down by one (the tenth drops out) and puts the running score
   /// at place (1..10); the name there stays until the entry is named.

@@ -13,7 +13,9 @@ void TLevel::Update() {
     updateTime();
   else
     Updatehits();
-  _goodies();
+  // The frame in which the clock runs out is the wave's last: a refill there would be lost, and
+  // its sound would play over the page that follows.
+  if (!_countDown || _displayTime > 0) _goodies();
   // The star drift of wave 2 is the one its gravity rule chose in the previous frame.
   updateStarField();
   _maxComets = _startComets + (MilliSecs() - _startTime) / 1000 / 10;

@@ -22,8 +22,9 @@ class TLevel {
 
   virtual ~TLevel() = default;
 
-  /// The frame update: the clock or the hit count, the shield refill, the star drift, the comet
-  /// target, gravity when it floats, then the comet top-up.
+  /// The frame update: the clock or the hit count, the shield refill (never in the frame in which
+  /// the clock runs out), the star drift, the comet target, gravity when it floats, then the
+  /// comet top-up.
   virtual void Update();
   virtual void updateObjects();
   /// Waves 1 and 3 set gravity to (x, y); wave 2 applies its own rule and ignores both.
