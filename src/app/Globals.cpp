@@ -11,6 +11,7 @@
 #include "render/Renderer.h"
 #include "render/StarField.h"
 #include "screens/HighScore.h"
+#include "screens/HighScoreSettings.h"
 
 std::unique_ptr<TStarField> starField;
 std::vector<TStar> starList;
@@ -19,6 +20,7 @@ TParticleList particleList;
 std::array<std::string, 10> scoreNames;
 std::array<int, 10> scoreValues{};
 std::unique_ptr<THighScore> highScore;
+std::string scoreFile(HIGHSCORE_FILE_NAME);
 int score = 0;
 std::vector<int> joystickPorts;
 
