@@ -2,6 +2,8 @@
 
 #include <box2d/b2_world.h>
 
+#include "app/PauseControl.h"
+#include "app/VolumeControl.h"
 #include "fsm/FSMMachine.h"
 #include "objects/GameField.h"
 #include "physics/Settings.h"
@@ -34,6 +36,8 @@ TISoundSource *sndLaserShot1 = nullptr, *sndExplo1 = nullptr, *sndLaserShot2 = n
               *sndFrequence1 = nullptr, *sndWarning = nullptr;
 
 std::unique_ptr<TFSMMachine> stateMachine;
+std::unique_ptr<TPauseControl> pauseControl;
+std::unique_ptr<TVolumeControl> volumeControl;
 
 // Defined after the sound engine so that they are destroyed before it: the playfield's ship and
 // pickups hold sound handles.

@@ -22,6 +22,8 @@ class TStar;
 class TParticleList;
 class THighScore;
 class TFSMMachine;
+class TPauseControl;
+class TVolumeControl;
 struct tri;
 
 /// Frees an engine world together with the tags its bodies own.
@@ -81,3 +83,7 @@ extern TISoundSource *sndLaserShot1, *sndExplo1, *sndLaserShot2, *sndBoo1, *sndP
 
 // The game's flow
 extern std::unique_ptr<TFSMMachine> stateMachine;
+
+// The player's own controls around the game: pause, volumes, remembered settings
+extern std::unique_ptr<TPauseControl> pauseControl;
+extern std::unique_ptr<TVolumeControl> volumeControl;

@@ -1,10 +1,27 @@
-// STARWRACK: start up, run one frame of the game's state machine per displayed frame until the
-// window is closed, then end.
+// STARWRACK: read the command line and the remembered settings, start up, run one frame of the
+// game's state machine per displayed frame until the window is closed, then end. Help, the
+// version and a refused command line end the program before anything opens.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/PlayerSettings.h"
 #include "app/Startup.h"
 #include "platform/App.h"
 
-int main() {
-  StartUp(StartupOptions{});
+int main(int argc, char** argv) {
+  const std::filesystem::path settingsFile =
+      SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  const CommandLine line =
+      ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), settingsFile);
+  if (line.action != CommandLine::Action::Play) {
+    std::fputs(line.out.c_str(), stdout);
+    std::fputs(line.err.c_str(), stderr);
+    return line.exitCode;
+  }
+  StartUp(OptionsForRun(line, LoadPlayerSettings(settingsFile), settingsFile));
   RunMainLoop();
   ShutDown();
   EndProgram();
