@@ -39,9 +39,6 @@ void TPauseControl::resume() {
   ResumeClock();
   if (soundEngine) soundEngine->PauseEffects(false);
   _paused = false;
-  // Keys held when the pause began were let go meanwhile, or are still held: the input state
-  // tells which. Hits counted during the pause are not the wave's.
-  FlushKeys();
 }
 
 void TPauseControl::showPausedFrame() {
