@@ -149,7 +149,8 @@ TEST_F(PlayedEndToEnd, AVolumeKeyShowsTheVolumesAndIsRemembered) {
                                 [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; });
   EXPECT_GT(white, 900);
   std::ifstream in(dir.file("config/starwrack/settings"));
-  const std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string settings((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   EXPECT_NE(settings.find("music_volume = 8\n"), std::string::npos) << settings;
   EXPECT_NE(settings.find("effects_volume = 7\n"), std::string::npos) << settings;
 

@@ -427,7 +427,8 @@ TEST_F(SoundOutputTest, PanAndVolumeHoldFromTheFirstSampleHeard) {
                         {1, 1, 0.5f, 0, 0.5f}};
   for (const Case& c : cases) {
     const Peaks heard = play(c.pan, c.volume, c.effects);
-    EXPECT_NEAR(heard.left, full.left * c.left, full.left * 0.05 + 2) << c.pan << " " << c.volume << " " << c.effects;
+    EXPECT_NEAR(heard.left, full.left * c.left, full.left * 0.05 + 2)
+        << c.pan << " " << c.volume << " " << c.effects;
     EXPECT_NEAR(heard.right, full.right * c.right, full.right * 0.05 + 2)
         << c.pan << " " << c.volume << " " << c.effects;
   }

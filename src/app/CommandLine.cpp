@@ -140,7 +140,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
   for (std::size_t i = 0; i < args.size() && !done(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--") {
-      if (i + 1 < args.size()) return Refusal("unexpected argument '" + args[i + 1] + "'", settingsFile);
+      if (i + 1 < args.size()) {
+        return Refusal("unexpected argument '" + args[i + 1] + "'", settingsFile);
+      }
       break;
     }
     if (arg.rfind("--", 0) == 0) {

@@ -273,7 +273,9 @@ void MixerDevice::stopAll() {
 
 void MixerDevice::setMusicVolume(float volume) {
   _musicVolume = std::clamp(volume, 0.0f, 1.0f);
-  if (_open && _music.state != State::Free) Mix_VolumeMusic(MixVolume(_music.volume * _musicVolume));
+  if (_open && _music.state != State::Free) {
+    Mix_VolumeMusic(MixVolume(_music.volume * _musicVolume));
+  }
 }
 
 void MixerDevice::setEffectsVolume(float volume) {

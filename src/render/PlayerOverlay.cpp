@@ -46,7 +46,9 @@ class SavedDrawState {
 
 float TextWidth(std::string_view text, float scale) {
   float width = 0;
-  for (const char c : text) width += static_cast<float>(VectorGlyphWidth(static_cast<unsigned char>(c)));
+  for (const char c : text) {
+    width += static_cast<float>(VectorGlyphWidth(static_cast<unsigned char>(c)));
+  }
   return width * scale;
 }
 
