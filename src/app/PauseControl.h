@@ -35,6 +35,6 @@ class TPauseControl {
   void resume();
 
   bool _paused = false;
-  TImagePtr _still;         ///< the frame that stays on screen while paused
+  TImagePtr _still;             ///< the frame that stays on screen while paused
   bool _stillIsFresh = false;  ///< _still holds the last frame shown, without overlays
 };
