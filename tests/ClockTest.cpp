@@ -27,4 +27,33 @@ TEST(ClockTest, TheRealClockCountsFromProgramStart) {
   EXPECT_GE(MilliSecs() - first, 20);
 }
 
+TEST(ClockTest, APausedClockStandsStillAndGoesOnFromWhereItStopped) {
+  VirtualClock clock(5000);
+  SetClock(&clock);
+  clock.advance(100);
+  PauseClock();
+  EXPECT_TRUE(ClockPaused());
+  clock.advance(3000);
+  PauseClock();  // a second pause keeps the first reading
+  EXPECT_EQ(MilliSecs(), 5100);
+  ResumeClock();
+  EXPECT_EQ(MilliSecs(), 5100);
+  clock.advance(50);
+  EXPECT_EQ(MilliSecs(), 5150);
+  // Pauses add up; the installed clock itself never stopped.
+  PauseClock();
+  clock.advance(1000);
+  ResumeClock();
+  ResumeClock();
+  EXPECT_EQ(MilliSecs(), 5150);
+  EXPECT_EQ(Clock().nowMs(), 9150);
+  // A new clock starts without the old one's pauses.
+  PauseClock();
+  VirtualClock next(7);
+  SetClock(&next);
+  EXPECT_FALSE(ClockPaused());
+  EXPECT_EQ(MilliSecs(), 7);
+  SetClock(nullptr);
+}
+
 }  // namespace

@@ -123,6 +123,9 @@ TEST_F(EventsTest, LosingFocusReleasesHeldKeys) {
   ASSERT_EQ(SDL_PushEvent(&event), 1);
   PumpEvents();
   EXPECT_FALSE(KeyDown(KEY_UP));  // the ship does not fly on by itself
+  // The loss is kept for the game to see once (a wave in play pauses on it).
+  EXPECT_TRUE(Input().takeFocusLoss());
+  EXPECT_FALSE(Input().takeFocusLoss());
 }
 
 TEST_F(EventsTest, AQuitEventIsACloseRequest) {

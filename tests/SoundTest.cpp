@@ -3,6 +3,7 @@
 // to play out, never for game time.
 #include "platform/Sound.h"
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -249,6 +250,35 @@ TEST_F(SoundTest, MusicIsStreamedAndLoopsUntilStopped) {
   EXPECT_FALSE(replacing->IsFinished());
 }
 
+TEST_F(SoundTest, TheMusicVolumeIsAShareOfTheLoudestWithTheMusicsOwnMultipliedIn) {
+  engine->SetMusicVolume(0.5f);
+  TISoundPtr music = engine->Play2D("Sounds\\Music2.mp3", true, false, true, true, false);
+  ASSERT_NE(music, nullptr);
+  EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+  music->SetVolume(0.5f);
+  EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 4);
+  engine->SetMusicVolume(0);  // at once, on the music that plays
+  EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+  engine->SetMusicVolume(1);
+  EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+}
+
+TEST_F(SoundTest, HeldEffectsWaitForTheGameAndThoseItPausedItselfStayPaused) {
+  TISoundPtr playing = playTracked(kShort);
+  TISoundPtr pausedByGame = playTracked(kShort);
+  pausedByGame->SetPaused(true);
+  engine->PauseEffects(true);
+  TISoundPtr begunMeanwhile = playTracked(kShort);
+  Listen(0.6);  // far longer than the sound
+  EXPECT_FALSE(playing->IsFinished());
+  EXPECT_FALSE(begunMeanwhile->IsFinished());
+  engine->PauseEffects(false);
+  EXPECT_TRUE(WaitFor([&] { return playing->IsFinished() && begunMeanwhile->IsFinished(); }));
+  EXPECT_FALSE(pausedByGame->IsFinished());
+  pausedByGame->SetPaused(false);
+  EXPECT_TRUE(WaitFor([&] { return pausedByGame->IsFinished(); }));
+}
+
 TEST_F(SoundTest, PlayingAnUnknownNameGivesAFinishedHandleOrNothing) {
   ::testing::internal::CaptureStderr();
   TISoundPtr missing = engine->Play2D("Sounds\\Nope.mp3", true, false, true, false, false);
@@ -373,8 +403,9 @@ class SoundOutputTest : public ::testing::Test {
 
   /// Plays the short effect steered while paused, the way the game steers its effects, and
   /// returns the loudest sample on each side of everything the device put out.
-  Peaks play(float pan, float volume) {
+  Peaks play(float pan, float volume, float effects = 1) {
     const std::vector<std::int16_t> samples = capture({kShort}, [&](TISoundEngine& engine) {
+      engine.SetEffectsVolume(effects);
       TISoundPtr sound = engine.Play2DSource(engine.GetSoundSource(kShort), false, true, true, false);
       Listen(0.05);  // the device runs while the sound waits
       sound->SetPan(pan);
@@ -429,15 +460,18 @@ TEST_F(SoundOutputTest, PanAndVolumeHoldFromTheFirstSampleHeard) {
   ASSERT_GT(full.left, 1000);
   ASSERT_GT(full.right, 1000);
   struct Case {
-    float pan, volume, left, right;  // expected peaks as parts of the full ones
+    float pan, volume, effects, left, right;  // expected peaks as parts of the full ones
   };
-  const Case cases[] = {{-1, 1, 1, 0}, {1, 1, 0, 1}, {0.5f, 1, 0.5f, 1}, {0, 0.5f, 0.5f, 0.5f},
-                        {-2, 0.75f, 0.75f, 0}};
+  const Case cases[] = {{-1, 1, 1, 1, 0},          {1, 1, 1, 0, 1},
+                        {0.5f, 1, 1, 0.5f, 1},     {0, 0.5f, 1, 0.5f, 0.5f},
+                        {-2, 0.75f, 1, 0.75f, 0},  {0, 0.5f, 0.5f, 0.25f, 0.25f},
+                        {1, 1, 0.5f, 0, 0.5f}};
   for (const Case& c : cases) {
-    const Peaks heard = play(c.pan, c.volume);
-    EXPECT_NEAR(heard.left, full.left * c.left, full.left * 0.05 + 2) << c.pan << " " << c.volume;
+    const Peaks heard = play(c.pan, c.volume, c.effects);
+    EXPECT_NEAR(heard.left, full.left * c.left, full.left * 0.05 + 2)
+        << c.pan << " " << c.volume << " " << c.effects;
     EXPECT_NEAR(heard.right, full.right * c.right, full.right * 0.05 + 2)
-        << c.pan << " " << c.volume;
+        << c.pan << " " << c.volume << " " << c.effects;
   }
 }
 

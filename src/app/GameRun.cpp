@@ -77,6 +77,8 @@ TGameRun::TGameRun(GameRunOptions options) {
   startup.seedFromClock = false;
   startup.seed = options.seed;
   startup.soundEngine = std::move(options.soundEngine);
+  startup.settings = options.settings;
+  startup.settingsFile = options.settingsFile;
   StartUp(std::move(startup));
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/PlayerSettings.h"
 #include "platform/Clock.h"
 #include "platform/Graphics.h"
 #include "platform/Sound.h"
@@ -25,6 +26,9 @@ struct GameRunOptions {
   GraphicsBackend backend = GraphicsBackend::Null;
   /// The sound engine; null makes the game's own over the audio device.
   std::unique_ptr<TISoundEngine> soundEngine;
+  /// The remembered settings the run starts from, and where changes go (empty: nowhere).
+  PlayerSettings settings;
+  std::filesystem::path settingsFile;
 };
 
 /// What a run has done so far.

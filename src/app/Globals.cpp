@@ -2,6 +2,8 @@
 
 #include <box2d/b2_world.h>
 
+#include "app/PauseControl.h"
+#include "app/VolumeControl.h"
 #include "fsm/FSMMachine.h"
 #include "objects/GameField.h"
 #include "physics/Settings.h"
@@ -11,6 +13,7 @@
 #include "render/Renderer.h"
 #include "render/StarField.h"
 #include "screens/HighScore.h"
+#include "screens/HighScoreSettings.h"
 
 std::unique_ptr<TStarField> starField;
 std::vector<TStar> starList;
@@ -19,6 +22,7 @@ TParticleList particleList;
 std::array<std::string, 10> scoreNames;
 std::array<int, 10> scoreValues{};
 std::unique_ptr<THighScore> highScore;
+std::string scoreFile(HIGHSCORE_FILE_NAME);
 int score = 0;
 std::vector<int> joystickPorts;
 
@@ -32,6 +36,8 @@ TISoundSource *sndLaserShot1 = nullptr, *sndExplo1 = nullptr, *sndLaserShot2 = n
               *sndFrequence1 = nullptr, *sndWarning = nullptr;
 
 std::unique_ptr<TFSMMachine> stateMachine;
+std::unique_ptr<TPauseControl> pauseControl;
+std::unique_ptr<TVolumeControl> volumeControl;
 
 // Defined after the sound engine so that they are destroyed before it: the playfield's ship and
 // pickups hold sound handles.

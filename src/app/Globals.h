@@ -22,6 +22,8 @@ class TStar;
 class TParticleList;
 class THighScore;
 class TFSMMachine;
+class TPauseControl;
+class TVolumeControl;
 struct tri;
 
 /// Frees an engine world together with the tags its bodies own.
@@ -63,6 +65,7 @@ extern const TVectorFont vectorFont;  ///< a constant table, defined in render/V
 extern std::array<std::string, 10> scoreNames;
 extern std::array<int, 10> scoreValues;
 extern std::unique_ptr<THighScore> highScore;
+extern std::string scoreFile;  ///< the table's file; start-up sets it
 extern int score;  ///< the running score of the game
 
 // Joysticks found at start-up: pairs of (present flag, port number)
@@ -80,3 +83,7 @@ extern TISoundSource *sndLaserShot1, *sndExplo1, *sndLaserShot2, *sndBoo1, *sndP
 
 // The game's flow
 extern std::unique_ptr<TFSMMachine> stateMachine;
+
+// The player's own controls around the game: pause, volumes, remembered settings
+extern std::unique_ptr<TPauseControl> pauseControl;
+extern std::unique_ptr<TVolumeControl> volumeControl;

@@ -6,9 +6,12 @@
 #include <utility>
 
 #include "app/Globals.h"
+#include "app/PauseControl.h"
+#include "app/VolumeControl.h"
 #include "fsm/FSMMachine.h"
 #include "fsm/GameStates.h"
 #include "fsm/ProgramEndMessage.h"
+#include "fsm/StateIds.h"
 #include "objects/GameField.h"
 #include "objects/HumanPlayer.h"
 #include "physics/Settings.h"
@@ -42,6 +45,19 @@ TImagePtr LoadStrip(const char* name, int cellW, int cellH, int count) {
 }
 
 TImagePtr Load(const char* name) { return LoadStrip(name, 0, 0, 1); }
+
+bool WaveInPlay() {
+  const TFSMState* state = stateMachine ? stateMachine->m_currentState : nullptr;
+  const int id = state ? state->m_type : 0;
+  return id == STATE_PLAY_WAVE1 || id == STATE_PLAY_WAVE2 || id == STATE_PLAY_WAVE3;
+}
+
+// Over every frame, whatever state drew it: the banner of a paused wave and the volumes.
+void DrawPlayerOverlays() {
+  pauseControl->beforeOverlays(volumeControl->showing() && WaveInPlay());
+  pauseControl->drawOverlay();
+  volumeControl->draw();
+}
 
 TISoundSource* AddSound(const char* name) {
   const EmbeddedFile* file = FindEmbeddedFile(name);
@@ -132,7 +148,12 @@ bool StartUp(StartupOptions options) {
   AutoMidHandle(true);
   HideMouse();
 
+  volumeControl = std::make_unique<TVolumeControl>(options.settings, options.settingsFile);
+  pauseControl = std::make_unique<TPauseControl>();
+  SetFrameOverlay(DrawPlayerOverlays);
+
   settings = std::make_unique<TSettings>();
+  scoreFile = options.scoresFile;
   scoreNames.fill("");
   scoreValues.fill(0);
   score = 0;
@@ -177,7 +198,18 @@ bool StartUp(StartupOptions options) {
   return true;
 }
 
-void RunFrame() { stateMachine->UpdateMachine(0); }
+void RunFrame() {
+  volumeControl->update();
+  const bool paused = pauseControl->update(WaveInPlay());
+  volumeControl->setPaused(paused);
+  if (paused) {
+    // A close request or Escape may have ended the program meanwhile (only where a test
+    // stands in for its end is there anything left to do).
+    if (!AppTerminate()) pauseControl->showPausedFrame();
+    return;
+  }
+  stateMachine->UpdateMachine(0);
+}
 
 void RunMainLoop() {
   while (!AppTerminate()) RunFrame();
@@ -187,6 +219,10 @@ void RunMainLoop() {
 }
 
 void ShutDown() {
+  SetFrameOverlay(nullptr);
+  if (pauseControl) pauseControl->reset();
+  pauseControl.reset();
+  volumeControl.reset();
   if (stateMachine) stateMachine->Free();
   stateMachine.reset();
   highScore.reset();

@@ -3,9 +3,13 @@
 // the benchmark can run the whole game inside one process and tear it down.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
+#include "app/PlayerSettings.h"
 #include "platform/Sound.h"
+#include "screens/HighScoreSettings.h"
 
 struct StartupOptions {
   /// Open the display (false for logic-only runs; images then stay null).
@@ -17,6 +21,14 @@ struct StartupOptions {
   int seed = 0;
   /// The sound engine to use; null makes the real one over the audio device.
   std::unique_ptr<TISoundEngine> soundEngine;
+  /// The high-score table's file.
+  std::string scoresFile{HIGHSCORE_FILE_NAME};
+  /// The remembered settings: the volumes and mute start from them, and a change in play
+  /// (volume keys, Alt+Enter) is written to `settingsFile` with the rest of them. The display
+  /// opens as `fullScreen` says, which the command line may have chosen for this run alone.
+  PlayerSettings settings;
+  /// Where changes are remembered; empty: nowhere (tests, tools).
+  std::filesystem::path settingsFile;
 };
 
 /// Runs start-up: registers the embedded files, opens the display, creates the globals, loads

@@ -1,13 +1,30 @@
-// STARWRACK: start up, run one frame of the game's state machine per displayed frame until the
-// window is closed, then end.
+// STARWRACK: read the command line and the remembered settings, start up, run one frame of the
+// game's state machine per displayed frame until the window is closed, then end. Help, the
+// version and a refused command line end the program before anything opens.
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
+#include "app/PlayerSettings.h"
 #include "app/Startup.h"
 #include "platform/App.h"
 
-int main() {
+int main(int argc, char** argv) {
+  const std::filesystem::path settingsFile =
+      SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  const CommandLine line =
+      ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), settingsFile);
+  if (line.action != CommandLine::Action::Play) {
+    std::fputs(line.out.c_str(), stdout);
+    std::fputs(line.err.c_str(), stderr);
+    return line.exitCode;
+  }
   // Without a display start-up has said why and made nothing.
-  if (!StartUp(StartupOptions{})) return EXIT_FAILURE;
+  if (!StartUp(OptionsForRun(line, LoadPlayerSettings(settingsFile), settingsFile))) {
+    return EXIT_FAILURE;
+  }
   RunMainLoop();
   ShutDown();
   EndProgram();

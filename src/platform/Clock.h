@@ -29,9 +29,19 @@ class VirtualClock : public IClock {
   double _now;
 };
 
-/// Installs the clock that MilliSecs reads; null brings back the real one.
+/// Installs the clock that MilliSecs reads; null brings back the real one. The game's time
+/// starts again unpaused, with no paused time held back.
 void SetClock(IClock* clock);
+/// The installed clock itself, which runs on while the game is paused.
 IClock& Clock();
 
-/// Milliseconds since the program started.
+/// Milliseconds of game time: the installed clock's reading less all the time the game stood
+/// paused. Every timer of the game reads it, so a paused game has nothing that runs out.
 int MilliSecs();
+
+/// Stops the game's time: MilliSecs keeps its reading until ResumeClock. Pausing a paused
+/// clock changes nothing.
+void PauseClock();
+/// Lets the game's time go on from the reading it stopped at.
+void ResumeClock();
+bool ClockPaused();

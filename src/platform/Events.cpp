@@ -234,7 +234,7 @@ void PumpEvents() {
         TextEvent(event.text.text);
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Input().releaseAll();
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Input().loseFocus();
         break;
       case SDL_JOYDEVICEADDED:
         AddJoystick(event.jdevice.which);

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <utility>
 
 #include "platform/BitmapFont.h"
 #include "platform/Clock.h"
@@ -947,8 +948,18 @@ void ClearScreen() {
   glClear(GL_COLOR_BUFFER_BIT);
 }
 
+namespace {
+std::function<void()>& FrameOverlay() {
+  static std::function<void()> overlay;
+  return overlay;
+}
+}  // namespace
+
+void SetFrameOverlay(std::function<void()> overlay) { FrameOverlay() = std::move(overlay); }
+
 void FlipScreen(int sync) {
   if (Drawing()) {
+    if (FrameOverlay()) FrameOverlay()();
     Flush();
     Present();
   }

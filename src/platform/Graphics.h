@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ bool GraphicsFullScreen();
 void RefuseFullScreen(bool refuse);
 int GraphicsWidth();
 int GraphicsHeight();
+
+/// Draws over every frame just before FlipScreen presents it, whatever drew the frame (the
+/// game's own overlays); null for none. Not called while drawing is dropped.
+void SetFrameOverlay(std::function<void()> overlay);
 
 /// Clears the logical frame to black.
 void ClearScreen();

@@ -31,6 +31,17 @@ void InputState::releaseAll() {
   for (Joy& joy : _joys) joy.down.fill(false);
 }
 
+void InputState::loseFocus() {
+  releaseAll();
+  _focusLost = true;
+}
+
+bool InputState::takeFocusLoss() {
+  const bool lost = _focusLost;
+  _focusLost = false;
+  return lost;
+}
+
 void InputState::setJoystick(int port, bool present) {
   if (!ValidPort(port)) return;
   _joys[port] = Joy{};

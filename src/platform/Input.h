@@ -24,7 +24,12 @@ class InputState {
   void pressKey(int vk);    ///< a key goes down: held, and one more hit counted
   void releaseKey(int vk);  ///< a key goes up
   void typeChar(int c);     ///< a typed character for GetChar
-  void releaseAll();        ///< every key and button up (focus lost)
+  void releaseAll();        ///< every key and button up
+  /// The window lost the keyboard focus: every key and button up, and the loss kept until
+  /// takeFocusLoss asks for it.
+  void loseFocus();
+  /// True when the focus was lost since the last call.
+  bool takeFocusLoss();
 
   void setJoystick(int port, bool present);
   void setJoyAxes(int port, float x, float y);
@@ -54,6 +59,7 @@ class InputState {
   std::array<bool, 256> _down{};
   std::array<int, 256> _hits{};
   std::deque<int> _chars;
+  bool _focusLost = false;
   std::array<Joy, MAX_JOYSTICKS> _joys{};
 };
 

@@ -103,6 +103,7 @@ void MixerDevice::refresh(int index) {
       channelEnded[static_cast<std::size_t>(index)].load()) {
     channel.state = State::Free;
     channel.chunk = nullptr;
+    channel.held = false;
   }
 }
 
@@ -136,6 +137,7 @@ void MixerDevice::halt(int index) {
   if (channel.state == State::Playing || channel.state == State::Paused) Mix_HaltChannel(index);
   channel.state = State::Free;
   channel.chunk = nullptr;
+  channel.held = false;
 }
 
 void MixerDevice::applyPan(int index) {
@@ -148,7 +150,8 @@ void MixerDevice::applyPan(int index) {
 void MixerDevice::applyVolume(int index) {
   const Channel& channel = _channels[static_cast<std::size_t>(index)];
   Mix_Volume(index,
-             MixVolume(std::clamp(channel.volume, 0.0f, 1.0f) * channel.share * EFFECTS_LEVEL));
+             MixVolume(std::clamp(channel.volume, 0.0f, 1.0f) * channel.share * EFFECTS_LEVEL *
+                       _effectsVolume));
 }
 
 float MixerDevice::crowdShare(const Mix_Chunk* chunk, std::chrono::steady_clock::time_point now) {
@@ -185,6 +188,8 @@ bool MixerDevice::begin(int index) {
   applyPan(index);
   channel.state = State::Playing;
   channel.startOrder = ++_playCount;
+  channel.held = _effectsHeld;
+  if (channel.held) Mix_Pause(index);
   return true;
 }
 
@@ -205,7 +210,7 @@ MixerVoice MixerDevice::playEffect(Mix_Chunk* chunk, bool looped, bool paused) {
 }
 
 void MixerDevice::beginMusic() {
-  Mix_VolumeMusic(MusicVolume(_music.volume));
+  Mix_VolumeMusic(MusicVolume(_music.volume * _musicVolume));
   if (Mix_PlayMusic(_music.music, _music.loops) < 0) {
     std::fprintf(stderr, "The music cannot be played: %s\n", Mix_GetError());
     _music.state = State::Free;
@@ -239,7 +244,7 @@ void MixerDevice::setPan(MixerVoice voice, float pan) {
 void MixerDevice::setVolume(MixerVoice voice, float volume) {
   if (Music* music = currentMusic(voice)) {
     music->volume = volume;
-    if (music->state != State::Waiting) Mix_VolumeMusic(MusicVolume(volume));
+    if (music->state != State::Waiting) Mix_VolumeMusic(MusicVolume(volume * _musicVolume));
   } else if (Channel* channel = current(voice)) {
     channel->volume = volume;
     if (channel->state != State::Waiting) applyVolume(voice.channel);
@@ -261,8 +266,14 @@ void MixerDevice::setPaused(MixerVoice voice, bool paused) {
     if (paused && channel->state == State::Playing) {
       Mix_Pause(voice.channel);
       channel->state = State::Paused;
+      channel->held = false;
     } else if (!paused && channel->state == State::Paused) {
-      Mix_Resume(voice.channel);
+      // While every effect is held, a resumed one waits with them.
+      if (_effectsHeld) {
+        channel->held = true;
+      } else {
+        Mix_Resume(voice.channel);
+      }
       channel->state = State::Playing;
     } else if (!paused && channel->state == State::Waiting) {
       begin(voice.channel);
@@ -297,6 +308,41 @@ void MixerDevice::stopAll() {
   for (int i = 0; i < channelCount(); ++i) halt(i);
   if (_music.state != State::Free) Mix_HaltMusic();
   _music.state = State::Free;
+}
+
+void MixerDevice::setMusicVolume(float volume) {
+  _musicVolume = std::clamp(volume, 0.0f, 1.0f);
+  if (_open && _music.state != State::Free) {
+    Mix_VolumeMusic(MusicVolume(_music.volume * _musicVolume));
+  }
+}
+
+void MixerDevice::setEffectsVolume(float volume) {
+  _effectsVolume = std::clamp(volume, 0.0f, 1.0f);
+  if (!_open) return;
+  for (int i = 0; i < channelCount(); ++i) {
+    refresh(i);
+    const State state = _channels[static_cast<std::size_t>(i)].state;
+    if (state == State::Playing || state == State::Paused) applyVolume(i);
+  }
+}
+
+void MixerDevice::pauseEffects(bool paused) {
+  if (paused == _effectsHeld) return;
+  _effectsHeld = paused;
+  if (!_open) return;
+  for (int i = 0; i < channelCount(); ++i) {
+    refresh(i);
+    Channel& channel = _channels[static_cast<std::size_t>(i)];
+    if (channel.state != State::Playing) continue;
+    if (paused && !channel.held) {
+      Mix_Pause(i);
+      channel.held = true;
+    } else if (!paused && channel.held) {
+      Mix_Resume(i);
+      channel.held = false;
+    }
+  }
 }
 
 int MixerDevice::channelsInUse() {

@@ -68,6 +68,13 @@ class MixerDevice {
   void release(MixerVoice voice);
 
   void stopAll();
+  /// The share (0..1) of the loudest that the music, or every effect, plays at; each sound's
+  /// own volume is multiplied in.
+  void setMusicVolume(float volume);
+  void setEffectsVolume(float volume);
+  /// Holds every playing effect, and every effect begun meanwhile, or lets them go on. The
+  /// channels keep their states: an effect paused through its handle stays paused.
+  void pauseEffects(bool paused);
   /// Channels held by effects that play, are paused or wait to start.
   int channelsInUse();
   int channelCount() const { return static_cast<int>(_channels.size()); }
@@ -84,6 +91,7 @@ class MixerDevice {
     float share = 1;  ///< the part of its volume it keeps in a crowd of plays of one sound
     std::chrono::steady_clock::time_point begun;
     std::uint64_t startOrder = 0;  ///< when it began, to find the oldest sound
+    bool held = false;             ///< playing, but held by pauseEffects
   };
   struct Music {
     State state = State::Free;
@@ -112,4 +120,7 @@ class MixerDevice {
   std::vector<Channel> _channels;
   Music _music;
   std::uint64_t _playCount = 0;
+  float _musicVolume = 1;
+  float _effectsVolume = 1;
+  bool _effectsHeld = false;
 };

@@ -5,12 +5,14 @@
 #include <cstdint>
 
 /// A soft-knee peak limiter over interleaved 16-bit frames. The mixer sums its channels below
-/// full scale with headroom to spare; GAIN makes that up. Below KNEE the sound passes
+/// full scale with headroom to spare, and the player's volumes, 7 of 10 by default, take 6 dB
+/// more off it so that louder settings exist; GAIN makes both up at the default volumes, the
+/// loudest volumes leaning on the limiter instead of clipping. Below KNEE the sound passes
 /// unchanged; above it the gain falls at once to keep each frame under CEILING and comes back
 /// over RELEASE_SECONDS, so no sample ever reaches full scale.
 class MixerLimiter {
  public:
-  static constexpr float GAIN = 2.0f;
+  static constexpr float GAIN = 4.0f;
   static constexpr float KNEE = 0.7f;      ///< of full scale, about -3 dBFS
   static constexpr float CEILING = 0.97f;  ///< of full scale, about -0.3 dBFS
   static constexpr float RELEASE_SECONDS = 0.1f;

@@ -80,6 +80,12 @@ void MixerSoundEngine::StopAllSounds() { _device->stopAll(); }
 
 int MixerSoundEngine::ChannelsInUse() { return _device->channelsInUse(); }
 
+void MixerSoundEngine::SetMusicVolume(float volume) { _device->setMusicVolume(volume); }
+
+void MixerSoundEngine::SetEffectsVolume(float volume) { _device->setEffectsVolume(volume); }
+
+void MixerSoundEngine::PauseEffects(bool paused) { _device->pauseEffects(paused); }
+
 MixerSource* MixerSoundEngine::find(const std::string& name) {
   auto it = _sources.find(name);
   return it == _sources.end() ? nullptr : it->second.get();

@@ -32,6 +32,9 @@ class MixerSoundEngine : public TISoundEngine {
                           bool effects) override;
   void StopAllSounds() override;
   int ChannelsInUse() override;
+  void SetMusicVolume(float volume) override;
+  void SetEffectsVolume(float volume) override;
+  void PauseEffects(bool paused) override;
 
  private:
   MixerSource* find(const std::string& name);

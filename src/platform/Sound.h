@@ -48,6 +48,14 @@ class TISoundEngine {
   virtual bool IsSilent() const { return false; }
   /// Mixing channels held by effects that play, are paused or wait to start.
   virtual int ChannelsInUse() { return 0; }
+  /// The music's loudness as a share (0..1) of the loudest; the music's own volume is
+  /// multiplied in. Takes effect at once and holds for music played later.
+  virtual void SetMusicVolume(float) {}
+  /// The same for every effect, playing or played later.
+  virtual void SetEffectsVolume(float) {}
+  /// Holds every effect where it is (the game is paused) or lets them go on; an effect paused
+  /// through its handle stays paused. The music is not held.
+  virtual void PauseEffects(bool) {}
 };
 
 /// The engine over the audio device; a silent engine when none can be opened.

@@ -137,6 +137,20 @@ bool CloseStream(TStreamPtr& stream) {
   return closed;
 }
 
+bool ReplaceFile(const std::string& path, const std::string& bytes) {
+  const std::string temporary = path + ".tmp";
+  TStreamPtr out = WriteFile(temporary);
+  if (!out) return false;
+  bool written = out->WriteString(bytes);
+  written = out->Flush() && written;
+  written = CloseStream(out) && written;
+  if (!written || !RenameFile(temporary, path)) {
+    DeleteFile(temporary);
+    return false;
+  }
+  return true;
+}
+
 bool RenameFile(const std::string& from, const std::string& to) {
   if (IsEmbeddedPath(from) || IsEmbeddedPath(to)) return false;
   if (std::rename(from.c_str(), to.c_str()) != 0) return false;

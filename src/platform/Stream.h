@@ -28,6 +28,10 @@ TStreamPtr WriteFile(const std::string& path);
 /// Closes and releases a stream; false when its last bytes could not be written.
 bool CloseStream(TStreamPtr& stream);
 
+/// Makes `bytes` the whole content of the file at path. They go into path + ".tmp" first, which
+/// replaces the old file in one step only once it is complete on the disk: a failure at any
+/// point (a full disk, a crash) leaves the old file as it was. False on failure.
+bool ReplaceFile(const std::string& path, const std::string& bytes);
 /// Replaces `to` by `from` in one step (both in the same folder). False on failure.
 bool RenameFile(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);

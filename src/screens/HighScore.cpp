@@ -23,8 +23,6 @@ namespace {
 constexpr int TABLE_SIZE = 10;
 constexpr std::size_t NAME_LENGTH = 3;
 
-const std::string FILE_NAME(HIGHSCORE_FILE_NAME);
-const std::string TEMP_FILE_NAME(HIGHSCORE_TEMP_FILE_NAME);
 
 enum class FileKind { Missing, Regular, Other };
 
@@ -100,11 +98,11 @@ void THighScore::ReadFromFile() {
 
 bool THighScore::LoadFile() {
   const auto before = std::make_pair(scoreNames, scoreValues);
-  const FileKind kind = KindOf(FILE_NAME);
-  if (kind == FileKind::Regular) HighScoreFile = ReadFile(FILE_NAME);
+  const FileKind kind = KindOf(scoreFile);
+  if (kind == FileKind::Regular) HighScoreFile = ReadFile(scoreFile);
   if (!HighScoreFile && kind == FileKind::Missing) {
     initScoreTable();
-    if (saveFile()) HighScoreFile = ReadFile(FILE_NAME);
+    if (saveFile()) HighScoreFile = ReadFile(scoreFile);
   }
   if (!HighScoreFile) {
     // Nothing to read: the table stays as it was, which at start-up means the default table.
@@ -125,22 +123,10 @@ bool THighScore::saveFile() {
   RC4SingleString();
 
   // A file that stands there but cannot be read may hold the player's table: keep it.
-  const FileKind kind = KindOf(FILE_NAME);
+  const FileKind kind = KindOf(scoreFile);
   if (kind == FileKind::Other) return false;
-  if (kind == FileKind::Regular && !ReadFile(FILE_NAME)) return false;
-
-  // The new table goes into a file beside the old one and replaces it only once it is complete
-  // on the disk: a failure at any point leaves the old file as it was.
-  TStreamPtr out = WriteFile(TEMP_FILE_NAME);
-  if (!out) return false;
-  bool written = out->WriteString(SingleString);
-  written = out->Flush() && written;
-  written = CloseStream(out) && written;
-  if (!written || !RenameFile(TEMP_FILE_NAME, FILE_NAME)) {
-    DeleteFile(TEMP_FILE_NAME);
-    return false;
-  }
-  return true;
+  if (kind == FileKind::Regular && !ReadFile(scoreFile)) return false;
+  return ReplaceFile(scoreFile, SingleString);
 }
 
 bool THighScore::CheckHighScore(int value, int index) {

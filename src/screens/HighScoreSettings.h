@@ -4,10 +4,10 @@
 
 #include <string_view>
 
-/// The table's file, in the folder the game runs in.
+/// The table's file, in the folder the game runs in, unless the command line names another.
 constexpr std::string_view HIGHSCORE_FILE_NAME = "highscore.bin";
-/// Written first and then renamed over the table's file, so that a save never leaves a partial
-/// table behind.
+/// Written first and then renamed over the table's file (the file's name and ".tmp"), so that a
+/// save never leaves a partial table behind.
 constexpr std::string_view HIGHSCORE_TEMP_FILE_NAME = "highscore.bin.tmp";
 /// The RC4 key of the table's file. It only keeps players from editing their scores in a text
 /// editor; it is no secret.

@@ -61,7 +61,8 @@ XvfbServer::~XvfbServer() {
 }
 
 GameProcess::GameProcess(const std::string& display, const std::string& workDir,
-                         const std::vector<std::string>& extraEnv)
+                         const std::vector<std::string>& extraEnv,
+                         const std::vector<std::string>& args)
     : _display(display) {
   std::string binary = Env("STARWRACK_BINARY");
   if (binary.empty()) return;
@@ -71,11 +72,15 @@ GameProcess::GameProcess(const std::string& display, const std::string& workDir,
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("XDG_CONFIG_HOME", (workDir + "/config").c_str(), 1);
     for (const std::string& entry : extraEnv) {
       auto eq = entry.find('=');
       if (eq != std::string::npos) setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
     }
-    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{binary.data()};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
     _exit(127);
   }
 }

@@ -27,9 +27,12 @@ class XvfbServer {
 /// The game binary started in a working folder on a display.
 class GameProcess {
  public:
-  /// Starts STARWRACK_BINARY (set by the build) in workDir with DISPLAY = display.
+  /// Starts STARWRACK_BINARY (set by the build) in workDir with DISPLAY = display and the
+  /// arguments args. Its settings are kept under workDir/config unless extraEnv sets
+  /// XDG_CONFIG_HOME: a test never touches the player's own.
   GameProcess(const std::string& display, const std::string& workDir,
-              const std::vector<std::string>& extraEnv = {});
+              const std::vector<std::string>& extraEnv = {},
+              const std::vector<std::string>& args = {});
   ~GameProcess();
   GameProcess(const GameProcess&) = delete;
   GameProcess& operator=(const GameProcess&) = delete;

@@ -58,6 +58,9 @@ class RecordingSoundEngine : public TISoundEngine {
   TISoundPtr Play2DSource(TISoundSource* source, bool looped, bool startPaused, bool track,
                           bool effects) override;
   void StopAllSounds() override;
+  void SetMusicVolume(float volume) override { musicVolume = volume; }
+  void SetEffectsVolume(float volume) override { effectsVolume = volume; }
+  void PauseEffects(bool paused) override { effectsPaused = paused; }
 
   /// A source of that name, as start-up would add it.
   TISoundSource* addSource(const std::string& name);
@@ -67,6 +70,9 @@ class RecordingSoundEngine : public TISoundEngine {
   int countOf(const std::string& source) const;
 
   std::vector<Play> plays;
+  float musicVolume = 1;    ///< as last set by the game
+  float effectsVolume = 1;
+  bool effectsPaused = false;
 
  private:
   class Source : public TISoundSource {

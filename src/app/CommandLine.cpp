@@ -1,0 +1,217 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "screens/HighScoreSettings.h"
+
+#ifndef STARWRACK_VERSION
+#error "the build gives the version"
+#endif
+
+namespace {
+
+constexpr std::string_view PROGRAM = "starwrack";
+
+enum class Option { FullScreen, Window, NoSound, Seed, Scores, Help, Version };
+
+struct OptionSpec {
+  Option option;
+  char shortName;  ///< 0: long form only
+  std::string_view longName;
+  bool takesValue;
+};
+
+constexpr OptionSpec OPTIONS[] = {
+    {Option::FullScreen, 'f', "fullscreen", false}, {Option::Window, 'w', "window", false},
+    {Option::NoSound, 'q', "nosound", false},       {Option::Seed, 0, "seed", true},
+    {Option::Scores, 0, "scores", true},            {Option::Help, 'h', "help", false},
+    {Option::Version, 'V', "version", false},
+};
+
+CommandLine Refusal(const std::string& what, const std::filesystem::path& settingsFile) {
+  CommandLine line;
+  line.action = CommandLine::Action::Refuse;
+  line.exitCode = CommandLine::EXIT_USAGE;
+  line.err = std::string(PROGRAM) + ": " + what + "\n" + Usage(settingsFile);
+  return line;
+}
+
+// Why the value of --seed is refused, or empty when it is taken.
+std::string ReadSeed(const std::string& text, std::optional<int>& seed) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0) {
+    return "invalid seed '" + text + "': a whole number from 0 to 2147483647 is needed";
+  }
+  seed = value;
+  return {};
+}
+
+// Why the table cannot be kept in the file, or empty when it can be tried. Only looked at,
+// never touched: a file that is not there yet is made when the table is first saved.
+std::string CheckScoresFile(const std::string& text) {
+  if (text.empty()) return "--scores needs a file name";
+  const std::filesystem::path file(text);
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  if (std::filesystem::is_directory(status)) return "'" + text + "' is a folder, not a file";
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  if (!std::filesystem::is_directory(folder, ec)) {
+    return "no folder '" + folder.string() + "' for the high-score table";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string Usage(const std::filesystem::path& settingsFile) {
+  std::string text = std::string("Usage: ") + std::string(PROGRAM) + R"( [OPTION]...
+Fly a small ship through a field of comets and shoot them to pieces.
+
+Options:
+  -f, --fullscreen   play in full screen
+  -w, --window       play in a window
+  -q, --nosound      play without sound; no audio device is opened
+      --seed N       a fixed random seed (0 to 2147483647): the same seed and the
+                     same keys play the same game
+      --scores FILE  keep the high-score table in FILE
+  -h, --help         show this help and end
+  -V, --version      show the version and end
+
+Keys:
+  Space              start a game, skip a wave's intro; fire
+  Left, Right        turn
+  Up, Down           thrust, reverse
+  P, Pause           pause a wave, and go on with it
+  F5, F6             music quieter, louder
+  F7, F8             effects quieter, louder
+  F9                 sound off, and on again
+  Alt+Enter          full screen or window
+  Escape             quit (from the high-score table: back to the title)
+
+The high-score table is kept in )" +
+                     std::string(HIGHSCORE_FILE_NAME) +
+                     R"( in the folder the game runs in, unless
+--scores names another file.
+Full screen or window, the volumes and sound off are remembered in
+$XDG_CONFIG_HOME/starwrack/settings (~/.config/starwrack/settings when
+XDG_CONFIG_HOME is unset))";
+  if (settingsFile.empty()) {
+    text += "; with neither XDG_CONFIG_HOME nor HOME set\nthey are not remembered.\n";
+  } else {
+    text += ", here\n" + settingsFile.string() + ".\n";
+  }
+  return text + "Options given here hold for this run only.\n";
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args,
+                             const std::filesystem::path& settingsFile) {
+  CommandLine line;
+  // Carries out one option; false (with the refusal in `line`) when its value is refused.
+  auto apply = [&](const OptionSpec& spec, const std::string& value) {
+    std::string problem;
+    switch (spec.option) {
+      case Option::FullScreen: line.fullScreen = true; break;
+      case Option::Window: line.fullScreen = false; break;
+      case Option::NoSound: line.noSound = true; break;
+      case Option::Seed: problem = ReadSeed(value, line.seed); break;
+      case Option::Scores:
+        problem = CheckScoresFile(value);
+        line.scoresFile = value;
+        break;
+      case Option::Help:
+        line.action = CommandLine::Action::Help;
+        line.out = Usage(settingsFile);
+        break;
+      case Option::Version:
+        line.action = CommandLine::Action::Version;
+        line.out = std::string(PROGRAM) + " " + STARWRACK_VERSION + "\n";
+        break;
+    }
+    if (!problem.empty()) line = Refusal(problem, settingsFile);
+    return problem.empty();
+  };
+  // Help and version are carried out as soon as they are read, as getopt_long's callers do.
+  auto done = [&] { return line.action != CommandLine::Action::Play; };
+
+  for (std::size_t i = 0; i < args.size() && !done(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      if (i + 1 < args.size()) {
+        return Refusal("unexpected argument '" + args[i + 1] + "'", settingsFile);
+      }
+      break;
+    }
+    if (arg.rfind("--", 0) == 0) {
+      const std::size_t equals = arg.find('=');
+      const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos
+                                                                         : equals - 2);
+      const OptionSpec* found = nullptr;
+      std::string candidates;
+      int matches = 0;
+      for (const OptionSpec& spec : OPTIONS) {
+        if (spec.longName == name) {
+          found = &spec;
+          matches = 1;
+          break;
+        }
+        if (!name.empty() && spec.longName.substr(0, name.size()) == name) {
+          found = &spec;
+          ++matches;
+          candidates += " '--" + std::string(spec.longName) + "'";
+        }
+      }
+      if (matches == 0) return Refusal("unrecognized option '" + arg + "'", settingsFile);
+      if (matches > 1) {
+        return Refusal("option '--" + name + "' is ambiguous; possibilities:" + candidates,
+                       settingsFile);
+      }
+      const std::string longName = "--" + std::string(found->longName);
+      std::string value;
+      if (equals != std::string::npos) {
+        if (!found->takesValue) {
+          return Refusal("option '" + longName + "' doesn't allow an argument", settingsFile);
+        }
+        value = arg.substr(equals + 1);
+      } else if (found->takesValue) {
+        if (i + 1 >= args.size()) {
+          return Refusal("option '" + longName + "' requires an argument", settingsFile);
+        }
+        value = args[++i];
+      }
+      if (!apply(*found, value)) return line;
+      continue;
+    }
+    if (arg.size() > 1 && arg[0] == '-') {
+      for (std::size_t k = 1; k < arg.size() && !done(); ++k) {
+        const OptionSpec* found = nullptr;
+        for (const OptionSpec& spec : OPTIONS) {
+          if (spec.shortName != 0 && spec.shortName == arg[k]) found = &spec;
+        }
+        if (!found) {
+          return Refusal(std::string("invalid option -- '") + arg[k] + "'", settingsFile);
+        }
+        if (!apply(*found, {})) return line;
+      }
+      continue;
+    }
+    return Refusal("unexpected argument '" + arg + "'", settingsFile);
+  }
+  return line;
+}
+
+StartupOptions OptionsForRun(const CommandLine& line, const PlayerSettings& remembered,
+                             const std::filesystem::path& settingsFile) {
+  StartupOptions options;
+  options.fullScreen = line.fullScreen.value_or(remembered.fullScreen);
+  options.seedFromClock = !line.seed.has_value();
+  options.seed = line.seed.value_or(0);
+  if (line.noSound) options.soundEngine = CreateSilentSoundEngine();
+  if (!line.scoresFile.empty()) options.scoresFile = line.scoresFile;
+  options.settings = remembered;
+  options.settingsFile = settingsFile;
+  return options;
+}

@@ -1,0 +1,49 @@
+// The program's command line, read the way getopt_long reads one: short options that may be
+// bundled (-fq), long options that may be shortened while they stay unambiguous (--full), a
+// long option's value after '=' or as the next argument, and "--" ending the options.
+//
+// Reading it looks at nothing but its arguments and, for --scores, whether the named file's
+// folder exists: help, version and every refusal come before a window opens or a file is
+// touched.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/PlayerSettings.h"
+#include "app/Startup.h"
+
+struct CommandLine {
+  enum class Action {
+    Play,     ///< start the game with the options below
+    Help,     ///< print `out` and end with exitCode 0
+    Version,  ///< print `out` and end with exitCode 0
+    Refuse,   ///< print `err` (what is wrong, then the usage) and end with exitCode 2
+  };
+  static constexpr int EXIT_USAGE = 2;
+
+  Action action = Action::Play;
+  int exitCode = 0;
+  std::string out;  ///< for standard output
+  std::string err;  ///< for standard error
+
+  std::optional<bool> fullScreen;  ///< -f or -w; unset: the remembered choice
+  bool noSound = false;            ///< -q: no audio device is opened
+  std::optional<int> seed;         ///< --seed N
+  std::string scoresFile;          ///< --scores FILE; empty: the default
+};
+
+/// Reads the arguments after the program's name. `settingsFile` is where the settings live,
+/// for the help text (empty: they are not remembered).
+CommandLine ParseCommandLine(const std::vector<std::string>& args,
+                             const std::filesystem::path& settingsFile);
+
+/// The help text: every option, the keys, and where the table and the settings are kept.
+std::string Usage(const std::filesystem::path& settingsFile);
+
+/// The start-up options of this run: the remembered settings with the command line over them.
+/// Changes made in play are remembered in `settingsFile` (empty: not remembered).
+StartupOptions OptionsForRun(const CommandLine& line, const PlayerSettings& remembered,
+                             const std::filesystem::path& settingsFile);

@@ -1,0 +1,40 @@
+// Pausing a wave in play. P or the Pause key pauses it, and the window losing the keyboard
+// focus pauses it by itself; P or Pause again goes on exactly where it stopped. While paused
+// the game's clock stands still and the state machine does not step, so nothing of the game
+// moves or counts; the frame that was shown last stays on screen under "PAUSED", the effects
+// are held, and events are still taken: Escape ends the program as it does in a wave, and a
+// close request ends it at once.
+#pragma once
+
+#include "platform/Image.h"
+
+class TPauseControl {
+ public:
+  static constexpr int KEY_P = 'P';
+  static constexpr int KEY_PAUSE = 19;
+
+  /// Once a frame, before the state machine: reads the pause keys and the focus, and pauses
+  /// or goes on. True when this frame is a paused one: the caller then shows it with
+  /// showPausedFrame and does not step the game.
+  bool update(bool waveInPlay);
+  bool paused() const { return _paused; }
+  /// One paused frame: the frame that stood still, presented again (the banner is drawn over
+  /// it with the other overlays).
+  void showPausedFrame();
+
+  /// Just before a frame is presented, with whether something will be drawn over it: a clean
+  /// copy of the frame is then kept, so that a pause never freezes an overlay into the picture.
+  void beforeOverlays(bool covered);
+  /// Draws the banner while paused.
+  void drawOverlay() const;
+  /// Goes on, if paused, and lets the copy of the frame go (before the display closes).
+  void reset();
+
+ private:
+  void pause();
+  void resume();
+
+  bool _paused = false;
+  TImagePtr _still;             ///< the frame that stays on screen while paused
+  bool _stillIsFresh = false;  ///< _still holds the last frame shown, without overlays
+};

@@ -1,0 +1,198 @@
+#include "app/PlayerSettings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/Stream.h"
+
+namespace {
+
+// A settings file is a few lines; anything far larger is not one, and is not read whole.
+constexpr std::uintmax_t MOST_BYTES = 64 * 1024;
+// A damaged file could report a problem on every line: the first few say enough.
+constexpr std::size_t MOST_WARNINGS = 5;
+// Text from the file quoted in a warning is cut to this length.
+constexpr std::size_t MOST_QUOTED = 40;
+
+std::string_view Trim(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Text from the file as it can be shown on a terminal: control characters and bytes outside
+// plain ASCII become '?', and a long text is cut.
+std::string Quoted(std::string_view text) {
+  std::string shown = "\"";
+  for (std::size_t i = 0; i < text.size() && i < MOST_QUOTED; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    shown += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+  }
+  if (text.size() > MOST_QUOTED) shown += "...";
+  return shown + "\"";
+}
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  });
+  return lower;
+}
+
+bool ParseYesNo(std::string_view text, bool& value) {
+  const std::string word = Lower(text);
+  if (word == "yes" || word == "true" || word == "on" || word == "1") {
+    value = true;
+    return true;
+  }
+  if (word == "no" || word == "false" || word == "off" || word == "0") {
+    value = false;
+    return true;
+  }
+  return false;
+}
+
+bool ParseVolume(std::string_view text, int& value) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size()) return false;
+  if (number < 0 || number > PlayerSettings::VOLUME_STEPS) return false;
+  value = number;
+  return true;
+}
+
+const char* YesNo(bool value) { return value ? "yes" : "no"; }
+
+}  // namespace
+
+std::filesystem::path SettingsFilePath(const char* xdgConfigHome, const char* home) {
+  std::filesystem::path base;
+  if (xdgConfigHome && *xdgConfigHome && std::filesystem::path(xdgConfigHome).is_absolute()) {
+    base = xdgConfigHome;
+  } else if (home && *home) {
+    base = std::filesystem::path(home) / ".config";
+  } else {
+    return {};
+  }
+  return base / "starwrack" / "settings";
+}
+
+PlayerSettings ParsePlayerSettings(std::string_view text, std::vector<std::string>& warnings) {
+  const PlayerSettings defaults;
+  PlayerSettings settings;
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    const std::size_t end = text.find('\n');
+    const std::string_view line = Trim(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.empty() || line.front() == '#') continue;
+
+    const std::string where = "line " + std::to_string(number) + ": ";
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+      warnings.push_back(where + Quoted(line) + " is not a key = value line; ignored");
+      continue;
+    }
+    const std::string key = Lower(Trim(line.substr(0, equals)));
+    const std::string_view value = Trim(line.substr(equals + 1));
+
+    auto badValue = [&](const char* expected, const std::string& fallback) {
+      warnings.push_back(where + key + " must be " + expected + ", not " + Quoted(value) +
+                         "; using " + fallback);
+    };
+    if (key == "fullscreen") {
+      if (!ParseYesNo(value, settings.fullScreen)) {
+        settings.fullScreen = defaults.fullScreen;
+        badValue("yes or no", YesNo(defaults.fullScreen));
+      }
+    } else if (key == "mute") {
+      if (!ParseYesNo(value, settings.muted)) {
+        settings.muted = defaults.muted;
+        badValue("yes or no", YesNo(defaults.muted));
+      }
+    } else if (key == "music_volume" || key == "effects_volume") {
+      int& volume = key == "music_volume" ? settings.musicVolume : settings.effectsVolume;
+      if (!ParseVolume(value, volume)) {
+        volume = PlayerSettings::DEFAULT_VOLUME;
+        badValue("a whole number from 0 to 10", std::to_string(PlayerSettings::DEFAULT_VOLUME));
+      }
+    } else {
+      warnings.push_back(where + "unknown setting " + Quoted(Trim(line.substr(0, equals))) +
+                         "; ignored");
+    }
+  }
+  return settings;
+}
+
+std::string FormatPlayerSettings(const PlayerSettings& settings) {
+  return std::string("# STARWRACK's settings, rewritten by the game when one changes.\n") +
+         "fullscreen = " + YesNo(settings.fullScreen) + "\n" +
+         "music_volume = " + std::to_string(settings.musicVolume) + "\n" +
+         "effects_volume = " + std::to_string(settings.effectsVolume) + "\n" +
+         "mute = " + YesNo(settings.muted) + "\n";
+}
+
+PlayerSettings LoadPlayerSettings(const std::filesystem::path& file) {
+  if (file.empty()) return {};
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return {};
+  const std::string name = file.string();
+  if (ec || status.type() != std::filesystem::file_type::regular) {
+    std::fprintf(stderr,
+                 "starwrack: %s is not a file that can be read; using the default settings\n",
+                 name.c_str());
+    return {};
+  }
+  if (std::filesystem::file_size(file, ec) > MOST_BYTES || ec) {
+    std::fprintf(stderr,
+                 "starwrack: %s is too large for a settings file; using the default settings\n",
+                 name.c_str());
+    return {};
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "starwrack: %s cannot be read (%s); using the default settings\n",
+                 name.c_str(), std::strerror(errno));
+    return {};
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> warnings;
+  const PlayerSettings settings = ParsePlayerSettings(text, warnings);
+  for (std::size_t i = 0; i < warnings.size() && i < MOST_WARNINGS; ++i) {
+    std::fprintf(stderr, "starwrack: %s: %s\n", name.c_str(), warnings[i].c_str());
+  }
+  if (warnings.size() > MOST_WARNINGS) {
+    std::fprintf(stderr, "starwrack: %s: %zu more lines cannot be used; ignored\n", name.c_str(),
+                 warnings.size() - MOST_WARNINGS);
+  }
+  return settings;
+}
+
+bool SavePlayerSettings(const std::filesystem::path& file, const PlayerSettings& settings,
+                        std::string& error) {
+  if (file.empty()) {
+    error = "no folder for the settings (neither XDG_CONFIG_HOME nor HOME is set)";
+    return false;
+  }
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (ec) {
+    error = "cannot make " + file.parent_path().string() + ": " + ec.message();
+    return false;
+  }
+  if (!ReplaceFile(file.string(), FormatPlayerSettings(settings))) {
+    error = "cannot write " + file.string();
+    return false;
+  }
+  return true;
+}

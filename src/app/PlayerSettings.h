@@ -1,0 +1,49 @@
+// What the player chose and the game remembers from one run to the next: full screen or a
+// window, the music and effects volumes, mute. They are kept as plain text, one `key = value`
+// a line:
+//
+//   fullscreen = yes          yes or no
+//   music_volume = 7          0 (silent) to 10 (loudest)
+//   effects_volume = 7        0 to 10
+//   mute = no                 yes or no
+//
+// Blank lines and lines starting with # are skipped. A line that cannot be used leaves its
+// setting at the default and is reported in one line; the other settings are kept.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct PlayerSettings {
+  static constexpr int VOLUME_STEPS = 10;
+  /// Not the loudest, so that louder is there to be had.
+  static constexpr int DEFAULT_VOLUME = 7;
+
+  bool fullScreen = true;
+  int musicVolume = DEFAULT_VOLUME;    ///< 0..VOLUME_STEPS
+  int effectsVolume = DEFAULT_VOLUME;  ///< 0..VOLUME_STEPS
+  bool muted = false;
+
+  bool operator==(const PlayerSettings&) const = default;
+};
+
+/// The settings file: $XDG_CONFIG_HOME/starwrack/settings, or ~/.config/starwrack/settings when
+/// that is unset or not an absolute path (as the base directory rules ask). Empty when neither
+/// variable gives a folder: the settings are then not remembered.
+std::filesystem::path SettingsFilePath(const char* xdgConfigHome, const char* home);
+
+/// The settings in a file's text; every problem adds one line (without a newline) to warnings.
+PlayerSettings ParsePlayerSettings(std::string_view text, std::vector<std::string>& warnings);
+/// The file's text for the settings, which ParsePlayerSettings reads back unchanged.
+std::string FormatPlayerSettings(const PlayerSettings& settings);
+
+/// Reads the settings file at start-up: a missing file gives the defaults; an unreadable one
+/// the defaults with one line on stderr; problems inside it one line each on stderr (at most a
+/// few, then a count of the rest).
+PlayerSettings LoadPlayerSettings(const std::filesystem::path& file);
+/// Writes the settings file through a temporary file and a rename, making its folder first
+/// when missing. False when it could not be stored; the reason is in `error`.
+bool SavePlayerSettings(const std::filesystem::path& file, const PlayerSettings& settings,
+                        std::string& error);

@@ -1,0 +1,97 @@
+#include "app/VolumeControl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "app/Globals.h"
+#include "platform/Clock.h"
+#include "platform/Graphics.h"
+#include "platform/Input.h"
+#include "render/PlayerOverlay.h"
+
+namespace {
+constexpr float DB_PER_STEP = 2;
+}  // namespace
+
+TVolumeControl::TVolumeControl(PlayerSettings remembered, std::filesystem::path file)
+    : _settings(remembered), _file(std::move(file)), _fullScreen(GraphicsFullScreen()) {
+  apply();
+}
+
+float TVolumeControl::Loudness(int step) {
+  if (step <= 0) return 0;
+  const int below = PlayerSettings::VOLUME_STEPS - std::min(step, PlayerSettings::VOLUME_STEPS);
+  return std::pow(10.0f, -DB_PER_STEP * static_cast<float>(below) / 20.0f);
+}
+
+void TVolumeControl::update() {
+  // Every key is asked every frame, so that no hit waits for a later one.
+  const int musicDown = KeyHit(KEY_MUSIC_DOWN);
+  const int musicUp = KeyHit(KEY_MUSIC_UP);
+  const int effectsDown = KeyHit(KEY_EFFECTS_DOWN);
+  const int effectsUp = KeyHit(KEY_EFFECTS_UP);
+  const int mute = KeyHit(KEY_MUTE);
+
+  bool changed = false;
+  auto step = [&](int& volume, int by) {
+    if (by == 0) return;
+    volume = std::clamp(volume + by, 0, PlayerSettings::VOLUME_STEPS);
+    // A volume key brings the sound back, as it does everywhere else.
+    _settings.muted = false;
+    changed = true;
+  };
+  step(_settings.musicVolume, musicUp - musicDown);
+  step(_settings.effectsVolume, effectsUp - effectsDown);
+  if (mute % 2 == 1) _settings.muted = !_settings.muted;
+  changed = changed || mute > 0;
+  if (changed) {
+    apply();
+    _shownAt = Clock().nowMs();
+  }
+
+  const bool fullScreen = GraphicsFullScreen();
+  if (GraphicsOpen() && fullScreen != _fullScreen) {
+    _fullScreen = fullScreen;
+    _settings.fullScreen = fullScreen;
+    changed = true;
+  }
+  if (changed) remember();
+}
+
+void TVolumeControl::setPaused(bool paused) {
+  if (paused == _paused) return;
+  _paused = paused;
+  apply();
+}
+
+bool TVolumeControl::showing() const {
+  return _shownAt >= 0 && Clock().nowMs() - _shownAt < SHOW_MS;
+}
+
+void TVolumeControl::draw() const {
+  if (!showing()) return;
+  DrawVolumeIndicator(_settings.musicVolume, _settings.effectsVolume,
+                      PlayerSettings::VOLUME_STEPS, _settings.muted);
+}
+
+void TVolumeControl::apply() {
+  if (!soundEngine) return;
+  const float on = _settings.muted ? 0.0f : 1.0f;
+  soundEngine->SetMusicVolume(on * Loudness(_settings.musicVolume) *
+                              (_paused ? PAUSED_MUSIC : 1.0f));
+  soundEngine->SetEffectsVolume(on * Loudness(_settings.effectsVolume));
+}
+
+void TVolumeControl::remember() {
+  if (_file.empty()) return;
+  std::string error;
+  if (SavePlayerSettings(_file, _settings, error)) {
+    _saveFailed = false;
+  } else if (!_saveFailed) {
+    std::fprintf(stderr, "starwrack: the settings are not remembered: %s\n", error.c_str());
+    _saveFailed = true;
+  }
+}

@@ -1,0 +1,119 @@
+#include "render/PlayerOverlay.h"
+
+#include <string_view>
+
+#include "app/Globals.h"
+#include "platform/Graphics.h"
+#include "render/VectorText.h"
+
+namespace {
+
+// The drawing state of the frame's owner, put back when the overlay is done.
+class SavedDrawState {
+ public:
+  SavedDrawState() {
+    GetColor(_r, _g, _b);
+    _alpha = GetAlpha();
+    _lineWidth = GetLineWidth();
+    _blend = GetBlend();
+    _rotation = GetRotation();
+    GetScale(_scaleX, _scaleY);
+    GetOrigin(_originX, _originY);
+    SetAlpha(1);
+    SetLineWidth(1);
+    SetBlend(MASKBLEND);
+    SetRotation(0);
+    SetScale(1, 1);
+    SetOrigin(0, 0);
+  }
+  ~SavedDrawState() {
+    SetColor(_r, _g, _b);
+    SetAlpha(_alpha);
+    SetLineWidth(_lineWidth);
+    SetBlend(_blend);
+    SetRotation(_rotation);
+    SetScale(_scaleX, _scaleY);
+    SetOrigin(_originX, _originY);
+  }
+  SavedDrawState(const SavedDrawState&) = delete;
+  SavedDrawState& operator=(const SavedDrawState&) = delete;
+
+ private:
+  int _r = 0, _g = 0, _b = 0, _blend = MASKBLEND;
+  float _alpha = 1, _lineWidth = 1, _rotation = 0, _scaleX = 1, _scaleY = 1;
+  float _originX = 0, _originY = 0;
+};
+
+float TextWidth(std::string_view text, float scale) {
+  float width = 0;
+  for (const char c : text) {
+    width += static_cast<float>(VectorGlyphWidth(static_cast<unsigned char>(c)));
+  }
+  return width * scale;
+}
+
+void DrawCentred(std::string_view text, float y, float scale) {
+  DrawVectorText(text, (SCREEN_WIDTH - TextWidth(text, scale)) / 2, y, scale, scale);
+}
+
+// The box outline of one volume step.
+void DrawBox(float x, float y, float w, float h) {
+  DrawLine(x, y, x + w, y);
+  DrawLine(x + w, y, x + w, y + h);
+  DrawLine(x + w, y + h, x, y + h);
+  DrawLine(x, y + h, x, y);
+}
+
+constexpr float LABEL_SCALE = 0.6f;
+constexpr float BOX = 10;      // a step's box, pixels
+constexpr float BOX_GAP = 4;
+constexpr float ROW = 22;      // from one row to the next
+constexpr float MARGIN = 14;   // from the frame's edges
+
+void DrawVolumeRow(std::string_view label, int volume, int steps, bool muted, float y) {
+  const float boxesX = SCREEN_WIDTH - MARGIN - steps * (BOX + BOX_GAP) + BOX_GAP;
+  if (muted) {
+    SetColor(110, 110, 110);
+  } else {
+    SetColor(255, 255, 255);
+  }
+  DrawVectorText(label, boxesX - 12 - TextWidth(label, LABEL_SCALE), y, LABEL_SCALE, LABEL_SCALE);
+  for (int step = 0; step < steps; ++step) {
+    const float x = boxesX + static_cast<float>(step) * (BOX + BOX_GAP);
+    if (step < volume) {
+      DrawRect(x, y - BOX - 1, BOX, BOX);
+    } else {
+      DrawBox(x, y - BOX - 1, BOX - 1, BOX - 1);
+    }
+  }
+}
+
+}  // namespace
+
+void DrawPausedBanner() {
+  SavedDrawState saved;
+  // A dark band behind the lettering keeps it readable over whatever stood still.
+  SetBlend(SHADEBLEND);
+  SetColor(90, 90, 90);
+  DrawRect(0, SCREEN_HEIGHT / 2 - 70, SCREEN_WIDTH, 130);
+  SetBlend(MASKBLEND);
+  SetLineWidth(3);
+  SetColor(255, 255, 0);
+  DrawCentred("PAUSED", SCREEN_HEIGHT / 2 + 10, 3);
+  SetLineWidth(1);
+  SetColor(255, 255, 255);
+  DrawCentred("P or Pause to go on, Escape to quit", SCREEN_HEIGHT / 2 + 45, 0.7f);
+}
+
+void DrawVolumeIndicator(int music, int effects, int steps, bool muted) {
+  SavedDrawState saved;
+  const float bottom = SCREEN_HEIGHT - MARGIN;
+  DrawVolumeRow("EFFECTS", effects, steps, muted, bottom);
+  DrawVolumeRow("MUSIC", music, steps, muted, bottom - ROW);
+  if (muted) {
+    SetColor(255, 60, 60);
+    const std::string_view off = "SOUND OFF";
+    DrawVectorText(off, SCREEN_WIDTH - MARGIN - TextWidth(off, LABEL_SCALE), bottom - 2 * ROW,
+                   LABEL_SCALE, LABEL_SCALE);
+  }
+}

@@ -1,0 +1,165 @@
+// The command line as a table of argument lists and what each comes to: the action, the exit
+// code, the first line printed and the options taken; then how the options and the remembered
+// settings make up a run.
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/EndToEnd.h"
+
+namespace {
+
+using Action = CommandLine::Action;
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+const std::filesystem::path SETTINGS = "/home/player/.config/starwrack/settings";
+
+TEST(CommandLineTest, EachArgumentListComesToItsOutcome) {
+  struct Case {
+    std::vector<std::string> args;
+    Action action;
+    std::string firstLine;  ///< of stdout for help and version, of stderr for a refusal
+    std::optional<bool> fullScreen = std::nullopt;
+    bool noSound = false;
+    std::optional<int> seed = std::nullopt;
+    std::string scores = "";
+  };
+  const std::string usage = "Usage: starwrack [OPTION]...";
+  const Case cases[] = {
+      {{}, Action::Play, ""},
+      {{"-h"}, Action::Help, usage},
+      {{"--help"}, Action::Help, usage},
+      {{"--he"}, Action::Help, usage},  // an unambiguous start of a long option
+      {{"-V"}, Action::Version, "starwrack 1.0.0"},
+      {{"--version"}, Action::Version, "starwrack 1.0.0"},
+      // Help and version act where they stand; what follows them is not read.
+      {{"--help", "--bogus"}, Action::Help, usage},
+      {{"-wV", "x"}, Action::Version, "starwrack 1.0.0"},
+      {{"--bogus", "--help"}, Action::Refuse, "starwrack: unrecognized option '--bogus'"},
+      {{"-f"}, Action::Play, "", true},
+      {{"--fullscreen"}, Action::Play, "", true},
+      {{"-w"}, Action::Play, "", false},
+      {{"--window"}, Action::Play, "", false},
+      {{"-f", "-w"}, Action::Play, "", false},  // the last one holds
+      {{"-wf"}, Action::Play, "", true},
+      {{"-q"}, Action::Play, "", std::nullopt, true},
+      {{"--nosound", "-w"}, Action::Play, "", false, true},
+      {{"-qw"}, Action::Play, "", false, true},
+      {{"--seed", "42"}, Action::Play, "", std::nullopt, false, 42},
+      {{"--seed=0"}, Action::Play, "", std::nullopt, false, 0},
+      {{"--seed", "2147483647"}, Action::Play, "", std::nullopt, false, 2147483647},
+      {{"--scores", "table.bin"}, Action::Play, "", std::nullopt, false, std::nullopt,
+       "table.bin"},
+      {{"--scores=table.bin", "--", }, Action::Play, "", std::nullopt, false, std::nullopt,
+       "table.bin"},
+      {{"-x"}, Action::Refuse, "starwrack: invalid option -- 'x'"},
+      {{"-fx"}, Action::Refuse, "starwrack: invalid option -- 'x'"},
+      {{"--s", "1"}, Action::Refuse,
+       "starwrack: option '--s' is ambiguous; possibilities: '--seed' '--scores'"},
+      {{"--seed"}, Action::Refuse, "starwrack: option '--seed' requires an argument"},
+      {{"--scores"}, Action::Refuse, "starwrack: option '--scores' requires an argument"},
+      {{"--help=yes"}, Action::Refuse, "starwrack: option '--help' doesn't allow an argument"},
+      {{"--seed", "x"}, Action::Refuse,
+       "starwrack: invalid seed 'x': a whole number from 0 to 2147483647 is needed"},
+      {{"--seed=-1"}, Action::Refuse,
+       "starwrack: invalid seed '-1': a whole number from 0 to 2147483647 is needed"},
+      {{"--seed", "12a"}, Action::Refuse,
+       "starwrack: invalid seed '12a': a whole number from 0 to 2147483647 is needed"},
+      {{"--seed", "2147483648"}, Action::Refuse,
+       "starwrack: invalid seed '2147483648': a whole number from 0 to 2147483647 is needed"},
+      {{"--seed="}, Action::Refuse,
+       "starwrack: invalid seed '': a whole number from 0 to 2147483647 is needed"},
+      {{"--scores="}, Action::Refuse, "starwrack: --scores needs a file name"},
+      {{"--scores", "/no/such/folder/table.bin"}, Action::Refuse,
+       "starwrack: no folder '/no/such/folder' for the high-score table"},
+      {{"--scores", "/"}, Action::Refuse, "starwrack: '/' is a folder, not a file"},
+      {{"extra"}, Action::Refuse, "starwrack: unexpected argument 'extra'"},
+      {{"-"}, Action::Refuse, "starwrack: unexpected argument '-'"},
+      {{"-w", "--", "-f"}, Action::Refuse, "starwrack: unexpected argument '-f'"},
+  };
+  for (const Case& c : cases) {
+    std::string args;
+    for (const std::string& arg : c.args) args += " " + arg;
+    SCOPED_TRACE("starwrack" + args);
+    const CommandLine line = ParseCommandLine(c.args, SETTINGS);
+    EXPECT_EQ(line.action, c.action);
+    switch (c.action) {
+      case Action::Play:
+        EXPECT_EQ(line.exitCode, 0);
+        EXPECT_EQ(line.out + line.err, "");
+        EXPECT_EQ(line.fullScreen, c.fullScreen);
+        EXPECT_EQ(line.noSound, c.noSound);
+        EXPECT_EQ(line.seed, c.seed);
+        EXPECT_EQ(line.scoresFile, c.scores);
+        break;
+      case Action::Help:
+      case Action::Version:
+        EXPECT_EQ(line.exitCode, 0);
+        EXPECT_EQ(FirstLine(line.out), c.firstLine);
+        EXPECT_EQ(line.err, "");
+        break;
+      case Action::Refuse:
+        EXPECT_EQ(line.exitCode, 2);
+        EXPECT_EQ(line.out, "");
+        // One line saying what is wrong, then the usage.
+        EXPECT_EQ(FirstLine(line.err), c.firstLine);
+        EXPECT_EQ(line.err.substr(line.err.find('\n') + 1), Usage(SETTINGS));
+        break;
+    }
+  }
+}
+
+TEST(CommandLineTest, TheHelpListsEveryOptionEveryKeyAndWhereThingsAreKept) {
+  const std::string help = Usage(SETTINGS);
+  for (const char* needed :
+       {"--fullscreen", "--window", "--nosound", "--seed N", "--scores FILE", "--help",
+        "--version", "P, Pause", "F5, F6", "F7, F8", "F9", "Alt+Enter", "Escape", "Space",
+        "highscore.bin", "$XDG_CONFIG_HOME/starwrack/settings",
+        "/home/player/.config/starwrack/settings"}) {
+    EXPECT_NE(help.find(needed), std::string::npos) << needed;
+  }
+  EXPECT_NE(Usage({}).find("not remembered"), std::string::npos);
+}
+
+TEST(CommandLineTest, ATableInAnExistingFolderIsTakenBeforeTheFileExists) {
+  TempDir dir;
+  const std::string table = dir.file("scores.bin");
+  const CommandLine line = ParseCommandLine({"--scores", table}, SETTINGS);
+  EXPECT_EQ(line.action, Action::Play);
+  EXPECT_EQ(line.scoresFile, table);
+  EXPECT_FALSE(std::filesystem::exists(table));  // reading the line touches no file
+}
+
+TEST(CommandLineTest, TheCommandLineWinsOverTheRememberedSettingsForItsRun) {
+  PlayerSettings remembered;
+  remembered.fullScreen = false;
+  remembered.musicVolume = 3;
+  remembered.muted = true;
+
+  StartupOptions plain = OptionsForRun(ParseCommandLine({}, SETTINGS), remembered, SETTINGS);
+  EXPECT_FALSE(plain.fullScreen);
+  EXPECT_TRUE(plain.seedFromClock);
+  EXPECT_EQ(plain.soundEngine, nullptr);  // the real engine is made at start-up
+  EXPECT_EQ(plain.scoresFile, "highscore.bin");
+  EXPECT_EQ(plain.settings, remembered);
+  EXPECT_EQ(plain.settingsFile, SETTINGS);
+
+  StartupOptions chosen = OptionsForRun(
+      ParseCommandLine({"-f", "-q", "--seed", "7", "--scores", "/tmp/t.bin"}, SETTINGS),
+      remembered, SETTINGS);
+  EXPECT_TRUE(chosen.fullScreen);
+  EXPECT_FALSE(chosen.seedFromClock);
+  EXPECT_EQ(chosen.seed, 7);
+  ASSERT_NE(chosen.soundEngine, nullptr);
+  EXPECT_TRUE(chosen.soundEngine->IsSilent());
+  EXPECT_EQ(chosen.scoresFile, "/tmp/t.bin");
+  // What is remembered stays as it was: -f holds for this run only.
+  EXPECT_EQ(chosen.settings, remembered);
+}
+
+}  // namespace

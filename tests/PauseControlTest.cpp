@@ -1,0 +1,187 @@
+// Pausing a wave, on the virtual clock: while paused nothing of the game moves or counts, and
+// the game goes on exactly as it would have without the pause. What the paused frame shows is
+// read back from the GL backend.
+#include "app/PauseControl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "app/Autopilot.h"
+#include "app/GameRun.h"
+#include "app/Globals.h"
+#include "app/InputScript.h"
+#include "app/VolumeControl.h"
+#include "fsm/StateIds.h"
+#include "objects/GameField.h"
+#include "objects/HumanPlayer.h"
+#include "platform/Clock.h"
+#include "platform/Graphics.h"
+#include "platform/Input.h"
+#include "render/ParticleList.h"
+#include "render/Star.h"
+#include "support/RecordingSoundEngine.h"
+
+namespace {
+
+bool InWave(int state) {
+  return state == STATE_PLAY_WAVE1 || state == STATE_PLAY_WAVE2 || state == STATE_PLAY_WAVE3;
+}
+
+// Another source's keys with a pause put in: P at frame `at`, P again `length` frames later,
+// and the source's own keys held back meanwhile, so that the source plays the same game.
+class PausingInput : public TInputSource {
+ public:
+  PausingInput(TInputSource& source, int at, int length, int key)
+      : _source(source), _at(at), _length(length), _key(key) {}
+  void feed(int frame) override {
+    const int resume = _at + _length;
+    if (frame == _at || frame == resume) Input().pressKey(_key);
+    if (frame == _at + 1 || frame == resume + 1) Input().releaseKey(_key);
+    if (frame < _at) _source.feed(frame);
+    if (frame >= resume) _source.feed(frame - _length);
+  }
+
+ private:
+  TInputSource& _source;
+  int _at, _length, _key;
+};
+
+// What the game is at one frame: every body, the score and counts, the ship's state, the
+// particles, the stars and the game's time.
+struct Snapshot {
+  int state = 0;
+  std::uint64_t bodies = 0;
+  int score = 0, lives = 0, kills = 0, deaths = 0;
+  bool dead = false, invulnerable = false;
+  int shield = 0;
+  std::size_t particles = 0;
+  float starX = 0, starY = 0, starZ = 0;  ///< summed over every star
+  int time = 0;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(const TGameRun& run) {
+  Snapshot s;
+  s.state = run.state();
+  s.bodies = HashBodies();
+  s.score = score;
+  const THumanPlayer& ship = *gameField->human();
+  s.lives = ship._lives;
+  s.kills = ship.getKills();
+  s.deaths = ship.getDeaths();
+  s.dead = ship.isDead();
+  s.invulnerable = ship._invulnerable;
+  s.shield = ship.Shield.percentage;
+  s.particles = static_cast<std::size_t>(ParticleCount());
+  for (const TStar& star : starList) {
+    s.starX += star.X;
+    s.starY += star.Y;
+    s.starZ += star.Z;
+  }
+  s.time = MilliSecs();
+  return s;
+}
+
+constexpr int SEED = 5;
+
+std::vector<Snapshot> Play(TInputSource& input, int frames) {
+  GameRunOptions options;
+  options.seed = SEED;
+  options.soundEngine = std::make_unique<RecordingSoundEngine>();
+  TGameRun run(std::move(options));
+  run.setInput(&input);
+  std::vector<Snapshot> taken;
+  while (run.frame() < frames) {
+    run.step();
+    taken.push_back(Take(run));
+  }
+  return taken;
+}
+
+TEST(PauseControlTest, APausedWaveStandsStillAndGoesOnAsIfNeverPaused) {
+  // Far enough for the autopilot to have died in a wave: the pause then falls where the ship
+  // waits for its respawn, with invulnerability, pickups and refills to follow.
+  constexpr int FRAMES = 85 * 40;
+  TAutopilot referencePilot;
+  const std::vector<Snapshot> reference = Play(referencePilot, FRAMES);
+  int at = -1;
+  for (int f = 1; f < FRAMES && at < 0; ++f) {
+    if (InWave(reference[f].state) && reference[f].dead) at = f + 1;
+  }
+  ASSERT_GT(at, 0) << "the autopilot never died";
+  ASSERT_LT(at, FRAMES - 85 * 8);
+
+  for (const int key : {TPauseControl::KEY_P, TPauseControl::KEY_PAUSE}) {
+    SCOPED_TRACE(key);
+    constexpr int LENGTH = 85 * 7;  // longer than the respawn and the invulnerability
+    TAutopilot pilot;
+    PausingInput input(pilot, at, LENGTH, key);
+    std::vector<Snapshot> paused;
+    {
+      GameRunOptions options;
+      options.seed = SEED;
+      auto engine = std::make_unique<RecordingSoundEngine>();
+      RecordingSoundEngine* sounds = engine.get();
+      options.soundEngine = std::move(engine);
+      TGameRun run(std::move(options));
+      run.setInput(&input);
+      const float playingMusic = sounds->musicVolume;
+      while (run.frame() < FRAMES + LENGTH) {
+        run.step();
+        paused.push_back(Take(run));
+        const int frame = run.frame() - 1;
+        if (frame == at) {
+          EXPECT_TRUE(pauseControl->paused());
+          EXPECT_TRUE(sounds->effectsPaused);
+          EXPECT_FLOAT_EQ(sounds->musicVolume, playingMusic * TVolumeControl::PAUSED_MUSIC);
+        }
+        if (frame == at + LENGTH) {
+          EXPECT_FALSE(pauseControl->paused());
+          EXPECT_FALSE(sounds->effectsPaused);
+          EXPECT_FLOAT_EQ(sounds->musicVolume, playingMusic);
+        }
+      }
+    }
+    // While paused, every frame is the frame before the pause: nothing moved or counted.
+    for (int f = at; f < at + LENGTH; ++f) {
+      ASSERT_EQ(paused[f], reference[at - 1]) << "paused frame " << f - at;
+    }
+    // Then the same game, frame by frame.
+    for (int f = at; f < FRAMES; ++f) {
+      ASSERT_EQ(paused[f + LENGTH], reference[f]) << "frame " << f << " of the game";
+    }
+  }
+}
+
+TEST(PauseControlTest, OnlyAWaveInPlayPausesAndLosingTheFocusPausesIt) {
+  TGameRun run;
+  TInputScript script;
+  // P on the title and in the wave's intro does nothing, and is not kept for the wave.
+  script.tap(10, 'P').tap(90, KEY_SPACE).tap(150, 'P').tap(200, KEY_SPACE);
+  run.setInput(&script);
+  run.runUntil(300);
+  ASSERT_EQ(run.state(), STATE_PLAY_WAVE1);
+  EXPECT_FALSE(pauseControl->paused());
+
+  Input().loseFocus();
+  run.step();
+  EXPECT_TRUE(pauseControl->paused());
+  // Regaining it does not go on by itself; P does.
+  run.runUntil(400);
+  EXPECT_TRUE(pauseControl->paused());
+  Input().pressKey('P');
+  run.step();
+  EXPECT_FALSE(pauseControl->paused());
+
+  // Escape while paused ends the program, as it does in a wave.
+  Input().pressKey(TPauseControl::KEY_PAUSE);
+  run.step();
+  ASSERT_TRUE(pauseControl->paused());
+  Input().pressKey(KEY_ESCAPE);
+  run.step();
+  EXPECT_TRUE(run.ended());
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// The settings file: where it lives, what a file's text comes to (damaged ones included), and
+// writing it back through a temporary file.
+#include "app/PlayerSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/EndToEnd.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(PlayerSettingsTest, TheFileLivesUnderTheConfigurationFolder) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    std::filesystem::path expected;
+  };
+  const Case cases[] = {
+      {"/cfg", "/home/p", "/cfg/starwrack/settings"},
+      {nullptr, "/home/p", "/home/p/.config/starwrack/settings"},
+      {"", "/home/p", "/home/p/.config/starwrack/settings"},
+      {"relative/cfg", "/home/p", "/home/p/.config/starwrack/settings"},  // must be absolute
+      {"/cfg", nullptr, "/cfg/starwrack/settings"},
+      {nullptr, nullptr, ""},
+      {nullptr, "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SettingsFilePath(c.xdg, c.home), c.expected)
+        << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+  }
+}
+
+TEST(PlayerSettingsTest, WrittenSettingsReadBackTheSame) {
+  PlayerSettings settings;
+  settings.fullScreen = false;
+  settings.musicVolume = 0;
+  settings.effectsVolume = 10;
+  settings.muted = true;
+  for (const PlayerSettings& s : {PlayerSettings{}, settings}) {
+    std::vector<std::string> warnings;
+    EXPECT_EQ(ParsePlayerSettings(FormatPlayerSettings(s), warnings), s);
+    EXPECT_TRUE(warnings.empty());
+  }
+  EXPECT_EQ(FormatPlayerSettings(settings),
+            "# STARWRACK's settings, rewritten by the game when one changes.\n"
+            "fullscreen = no\nmusic_volume = 0\neffects_volume = 10\nmute = yes\n");
+}
+
+TEST(PlayerSettingsTest, AnUnusableLineLeavesItsSettingAtTheDefaultAndKeepsTheRest) {
+  struct Case {
+    std::string text;
+    PlayerSettings expected;
+    std::vector<std::string> warnings;
+  };
+  auto with = [](bool full, int music, int effects, bool muted) {
+    PlayerSettings s;
+    s.fullScreen = full;
+    s.musicVolume = music;
+    s.effectsVolume = effects;
+    s.muted = muted;
+    return s;
+  };
+  const Case cases[] = {
+      {"", {}, {}},
+      {"\n\n# only a comment\n   \n", {}, {}},
+      // Spaces, tabs, Windows line ends, upper case and other words for yes and no.
+      {"  FullScreen\t=  NO \r\nMUSIC_VOLUME=3\r\nmute = on", with(false, 3, 7, true), {}},
+      {"fullscreen = off\nmute = 1\neffects_volume = 0", with(false, 7, 0, true), {}},
+      {"music_volume = 4\nmusic_volume = 9", with(true, 9, 7, false), {}},  // the last holds
+      {"music_volume = 11\neffects_volume = 2", with(true, 7, 2, false),
+       {"line 1: music_volume must be a whole number from 0 to 10, not \"11\"; using 7"}},
+      {"music_volume = 2\nmusic_volume = -1", with(true, 7, 7, false),
+       {"line 2: music_volume must be a whole number from 0 to 10, not \"-1\"; using 7"}},
+      {"effects_volume = 5.5\nfullscreen = no", with(false, 7, 7, false),
+       {"line 1: effects_volume must be a whole number from 0 to 10, not \"5.5\"; using 7"}},
+      {"fullscreen = maybe\nmusic_volume = 1", with(true, 1, 7, false),
+       {"line 1: fullscreen must be yes or no, not \"maybe\"; using yes"}},
+      {"mute =\neffects_volume = 1", with(true, 7, 1, false),
+       {"line 1: mute must be yes or no, not \"\"; using no"}},
+      {"volume = 3\nmute = yes", with(true, 7, 7, true),
+       {"line 1: unknown setting \"volume\"; ignored"}},
+      {"music_volume 3\nmute = yes", with(true, 7, 7, true),
+       {"line 1: \"music_volume 3\" is not a key = value line; ignored"}},
+      // Bytes of a damaged file are shown as '?', and a long line is cut.
+      {std::string("\x01\xff\x00junk\nmusic_volume = 5", 24), with(true, 5, 7, false),
+       {"line 1: \"??" "?junk\" is not a key = value line; ignored"}},
+      {std::string(100, 'x') + " = 1", {},
+       {"line 1: unknown setting \"" + std::string(40, 'x') + "...\"; ignored"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> warnings;
+    EXPECT_EQ(ParsePlayerSettings(c.text, warnings), c.expected);
+    EXPECT_EQ(warnings, c.warnings);
+  }
+}
+
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  std::string load(const std::filesystem::path& file, PlayerSettings& settings) {
+    ::testing::internal::CaptureStderr();
+    settings = LoadPlayerSettings(file);
+    return ::testing::internal::GetCapturedStderr();
+  }
+  TempDir _dir;
+};
+
+TEST_F(SettingsFileTest, SavingMakesTheFolderAndReplacesTheFileWhole) {
+  const std::filesystem::path file = _dir.file("config/starwrack/settings");
+  PlayerSettings settings;
+  settings.musicVolume = 2;
+  std::string error;
+  ASSERT_TRUE(SavePlayerSettings(file, settings, error)) << error;
+  settings.muted = true;
+  ASSERT_TRUE(SavePlayerSettings(file, settings, error)) << error;
+  EXPECT_EQ(ReadAll(file), FormatPlayerSettings(settings));
+  EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+
+  PlayerSettings loaded;
+  EXPECT_EQ(load(file, loaded), "");
+  EXPECT_EQ(loaded, settings);
+}
+
+TEST_F(SettingsFileTest, AMissingFileGivesTheDefaultsSilentlyAndAFolderOneLine) {
+  PlayerSettings loaded;
+  loaded.musicVolume = 1;
+  EXPECT_EQ(load(_dir.file("none/settings"), loaded), "");
+  EXPECT_EQ(loaded, PlayerSettings{});
+  EXPECT_EQ(load({}, loaded), "");
+
+  const std::string folder = _dir.file("folder");
+  std::filesystem::create_directory(folder);
+  const std::string said = load(folder, loaded);
+  EXPECT_EQ(loaded, PlayerSettings{});
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("using the default settings"), std::string::npos) << said;
+}
+
+TEST_F(SettingsFileTest, ADamagedFileSaysWhatIsWrongInAFewLinesAndKeepsWhatIsGood) {
+  const std::string file = _dir.file("settings");
+  std::string text = "effects_volume = 3\n";
+  for (int i = 0; i < 40; ++i) text += "garbage line\n";
+  WriteAll(file, text);
+  PlayerSettings loaded;
+  const std::string said = load(file, loaded);
+  EXPECT_EQ(loaded.effectsVolume, 3);
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 6) << said;
+  EXPECT_NE(said.find(file + ": line 2: \"garbage line\" is not a key = value line"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("35 more lines cannot be used"), std::string::npos) << said;
+
+  WriteAll(file, std::string(100 * 1024, '#'));
+  EXPECT_NE(load(file, loaded).find("too large"), std::string::npos);
+  EXPECT_EQ(loaded, PlayerSettings{});
+}
+
+TEST_F(SettingsFileTest, ASaveThatFailsKeepsTheOldFileAndSaysWhy) {
+  const std::filesystem::path file = _dir.file("settings");
+  std::string error;
+  ASSERT_TRUE(SavePlayerSettings(file, PlayerSettings{}, error));
+  // The temporary file cannot be made where a folder of its name stands.
+  std::filesystem::create_directory(file.string() + ".tmp");
+  PlayerSettings changed;
+  changed.musicVolume = 1;
+  EXPECT_FALSE(SavePlayerSettings(file, changed, error));
+  EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+  EXPECT_EQ(ReadAll(file), FormatPlayerSettings(PlayerSettings{}));
+
+  // Nor can a folder be made under a file.
+  const std::filesystem::path under = _dir.file("settings/starwrack/settings");
+  EXPECT_FALSE(SavePlayerSettings(under, changed, error));
+  EXPECT_NE(error.find("cannot make"), std::string::npos) << error;
+}
+
+}  // namespace
