@@ -2,7 +2,10 @@
 // virtual clock and a fixed seed, once drawing through GL under the offscreen driver and once
 // with the drawing dropped at the backend. Prints one table and writes it as JSON.
 //
-//   starwrack-bench [--json FILE] [--seed N] [--max-frames N] [--launches N]
+//   starwrack-bench [--json FILE] [--seed N] [--max-frames N] [--launches N] [--shots DIR]
+//
+// With --shots the GL run also saves the title and a moment of each wave as PNG files, the same
+// frames from run to run: pictures to compare before and after a change to the drawing.
 //
 // The game's work per frame is the wall time of one turn of the main loop on the main thread.
 // The physics floor steps a copy of the game's world, made every frame of play, alone: the
@@ -59,7 +62,20 @@ struct Options {
   int seed = 1;
   int maxFrames = 85 * 60 * 12;  // twelve minutes of play at most
   int launches = 5;
+  std::string shots;  // folder for the screenshots; none when empty
 };
+
+// The frames the screenshots show, by state and frame within it: the title once its letters
+// have swung a while, and each wave well under way.
+struct Shot {
+  int state;
+  int inState;
+  const char* name;
+};
+constexpr Shot kShots[] = {{STATE_INTRO, 80, "title.png"},
+                           {STATE_PLAY_WAVE1, 400, "wave1.png"},
+                           {STATE_PLAY_WAVE2, 400, "wave2.png"},
+                           {STATE_PLAY_WAVE3, 400, "wave3.png"}};
 
 struct Frame {
   double ms = 0;     // wall time of the frame
@@ -170,6 +186,14 @@ Run PlayGame(const Options& options, GraphicsBackend backend, bool measureFloor)
     }
     f.state = state;
     f.inState = inState++;
+    if (backend == GraphicsBackend::GL && !options.shots.empty()) {
+      for (const Shot& shot : kShots) {
+        if (shot.state == f.state && shot.inState == f.inState &&
+            !SaveScreenshot((std::filesystem::path(options.shots) / shot.name).string())) {
+          std::fprintf(stderr, "starwrack-bench: cannot save %s\n", shot.name);
+        }
+      }
+    }
     const GraphicsStats stats = LastFrameStats();
     f.drawCalls = stats.drawCalls;
     f.vertices = stats.vertices;
@@ -492,9 +516,12 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.maxFrames = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--launches" && hasValue) {
       o.launches = std::max(0, std::atoi(argv[++i]));
+    } else if (arg == "--shots" && hasValue) {
+      o.shots = argv[++i];
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--json FILE] [--seed N] [--max-frames N] [--launches N]\n",
+                   "usage: %s [--json FILE] [--seed N] [--max-frames N] [--launches N] "
+                   "[--shots DIR]\n",
                    argv[0]);
       return false;
     }
