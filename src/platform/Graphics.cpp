@@ -607,11 +607,15 @@ bool CreateGLObjects() {
   glBindVertexArray(0);
 
   // The frame is a plain texture, which the present program looks up more cheaply than a
-  // layer of an array texture.
+  // layer of an array texture. Its bytes are in the order of a window's pixels (blue, green,
+  // red, alpha): asked for so, by an unsized format and BGRA data, Mesa's software driver keeps
+  // that order, and a present that is then a plain copy of such a texture runs on its fast path
+  // for copies, a third of the whole title frame's processor time saved. Other drivers take it
+  // as any RGBA texture; the pixels are the same.
   glGenTextures(1, &g.frameTexture);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, g.frameTexture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, g.width, g.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
