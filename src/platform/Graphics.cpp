@@ -1123,11 +1123,21 @@ void DrawImage(const TImage* image, float x, float y, int frame) {
   GLuint texture = glImage ? ImageTexture(glImage) : 0;
   if (!texture) return;
   float ax = x + g.originX, ay = y + g.originY;
-  float l = -image->handleX, t = -image->handleY;
-  float r = l + static_cast<float>(image->width), b = t + static_cast<float>(image->height);
+  const float w = static_cast<float>(image->width), h = static_cast<float>(image->height);
+  float left = 0, top = 0, right = w, bottom = h;
+  if (!glImage->filled.empty()) {
+    const TGLImage::Part& part = glImage->filled[static_cast<std::size_t>(frame)];
+    left = static_cast<float>(part.left);
+    top = static_cast<float>(part.top);
+    right = static_cast<float>(part.right);
+    bottom = static_cast<float>(part.bottom);
+    if (left >= right || top >= bottom) return;
+  }
+  float l = left - image->handleX, t = top - image->handleY;
+  float r = right - image->handleX, b = bottom - image->handleY;
   const Point c[4] = {Transform(ax, ay, l, t), Transform(ax, ay, r, t), Transform(ax, ay, r, b),
                       Transform(ax, ay, l, b)};
-  QueueQuad(texture, c, 0, 0, 1, 1, static_cast<float>(frame));
+  QueueQuad(texture, c, left / w, top / h, right / w, bottom / h, static_cast<float>(frame));
 }
 
 TImagePtr DecodeAnimImage(const std::string& path, int cellW, int cellH, int first, int count,
@@ -1233,6 +1243,9 @@ void GrabImage(TImage* image, int x, int y, int frame) {
   GLuint texture = glImage ? ImageTexture(glImage) : 0;
   if (!texture) return;
   Flush();
+  if (!glImage->filled.empty()) {
+    glImage->filled[static_cast<std::size_t>(frame)] = {0, 0, image->width, image->height};
+  }
   DrawIntoImageFrame(*image, texture, frame);
   glDisable(GL_BLEND);
   glUseProgram(g.grabProgram);
@@ -1265,6 +1278,26 @@ void FillPolyIntoImage(TImage* target, int frame, const float* xy, int pointCoun
   const float w = static_cast<float>(target->width), h = static_cast<float>(target->height);
   const float fw = static_cast<float>(fill->width), fh = static_cast<float>(fill->height);
   g.cutOutVertices.clear();
+  // The part of the frame the polygon covers, a texel wider all round for the rounding of its
+  // edges.
+  float x0 = w, y0 = h, x1 = 0, y1 = 0;
+  for (int i = 0; i < pointCount; ++i) {
+    x0 = std::min(x0, w / 2 + xy[2 * i]);
+    x1 = std::max(x1, w / 2 + xy[2 * i]);
+    y0 = std::min(y0, h / 2 + xy[2 * i + 1]);
+    y1 = std::max(y1, h / 2 + xy[2 * i + 1]);
+  }
+  if (glTarget->filled.empty()) {
+    glTarget->filled.assign(static_cast<std::size_t>(target->frames),
+                            {0, 0, target->width, target->height});
+  }
+  glTarget->filled[static_cast<std::size_t>(frame)] =
+      g.polyTriangles.empty()
+          ? TGLImage::Part{0, 0, 0, 0}
+          : TGLImage::Part{std::max(0, static_cast<int>(std::floor(x0)) - 1),
+                           std::max(0, static_cast<int>(std::floor(y0)) - 1),
+                           std::min(target->width, static_cast<int>(std::ceil(x1)) + 1),
+                           std::min(target->height, static_cast<int>(std::ceil(y1)) + 1)};
   for (int index : g.polyTriangles) {
     const float px = xy[2 * index], py = xy[2 * index + 1];
     // The draw shader turns y over for the frame; an image's top row is its first, so the
