@@ -281,7 +281,10 @@ Stats Over(const Run& run, Pick pick, Keep keep) {
 }
 
 bool Steady(const Frame& f) { return IsPlay(f.state) && f.inState >= STEADY_AFTER_FRAMES; }
-bool Title(const Frame& f) { return f.state == STATE_INTRO; }
+// The title once the driver has made its code for what the title draws: its first frames are
+// start-up's.
+constexpr int TITLE_WARM_UP_FRAMES = 10;
+bool Title(const Frame& f) { return f.state == STATE_INTRO && f.inState >= TITLE_WARM_UP_FRAMES; }
 bool PacedPlay(const Frame& f) { return IsPlay(f.state) && f.intervalMs > 0; }
 bool WaveStart(const Frame& f) { return IsPlay(f.state) && f.inState < WAVE_START_FRAMES; }
 bool Any(const Frame&) { return true; }
