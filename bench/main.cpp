@@ -2,12 +2,17 @@
 // virtual clock and a fixed seed, once drawing through GL under the offscreen driver and once
 // with the drawing dropped at the backend. Prints one table and writes it as JSON.
 //
-//   starwrack-bench [--json FILE] [--seed N] [--max-frames N] [--launches N]
+//   starwrack-bench [--json FILE] [--seed N] [--max-frames N] [--launches N] [--shots DIR]
+//
+// With --shots the GL run also saves the title and a moment of each wave as PNG files, the same
+// frames from run to run: pictures to compare before and after a change to the drawing.
 //
 // The game's work per frame is the wall time of one turn of the main loop on the main thread.
 // The physics floor steps a copy of the game's world, made every frame of play, alone: the
 // engine's share that no game around it can avoid. Allocations are counted on the main thread
-// through a replaced operator new. The first frame is timed from the moment this program starts
+// through a replaced operator new. The GL run also counts the processor time of the whole
+// process, the driver's threads included, per frame; a third, paced run plays the title and
+// some of the first wave at 85 frames a second in real time and records frame-to-frame times. The first frame is timed from the moment this program starts
 // a fresh copy of itself that runs the game's own start-up until its first frame is presented.
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
@@ -23,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AllocationCounter.h"
@@ -53,17 +59,45 @@ constexpr double TARGET_WORST_MS = 4.0;
 constexpr int TARGET_DRAW_CALLS = 40;
 constexpr double TARGET_FIRST_FRAME_MS = 300;
 constexpr double TARGET_RSS_MB = 100;
+// Processor time of the whole process (every thread, the GL driver's among them) per frame.
+// Play: half of what a peer GL shooter of Debian's spends per frame under the same software
+// driver (11 to 13 ms on two cores at 800 x 600). The title, with almost nothing moving: 2 ms.
+constexpr double TARGET_PLAY_PROCESS_MS = 5.5;
+constexpr double TARGET_TITLE_PROCESS_MS = 2.0;
+// The paced run: 85 frames a second held, frame to frame within the period at the 99th
+// percentile. The system's timer may wake the loop a little late, which the next, shorter wait
+// makes up; the allowance is for that.
+constexpr double FRAME_BUDGET_MS = 1000.0 / 85.0;
+constexpr double WAKE_UP_ALLOWANCE_MS = 0.5;
+// How long the paced run plays, in frames from start-up: the title, the first wave's intro and
+// about fifteen seconds of its play.
+constexpr int PACED_FRAMES = 85 * 17;
 
 struct Options {
   std::string json = "starwrack-bench.json";
   int seed = 1;
   int maxFrames = 85 * 60 * 12;  // twelve minutes of play at most
   int launches = 5;
+  std::string shots;  // folder for the screenshots; none when empty
 };
+
+// The frames the screenshots show, by state and frame within it: the title once its letters
+// have swung a while, and each wave well under way.
+struct Shot {
+  int state;
+  int inState;
+  const char* name;
+};
+constexpr Shot kShots[] = {{STATE_INTRO, 80, "title.png"},
+                           {STATE_PLAY_WAVE1, 400, "wave1.png"},
+                           {STATE_PLAY_WAVE2, 400, "wave2.png"},
+                           {STATE_PLAY_WAVE3, 400, "wave3.png"}};
 
 struct Frame {
   double ms = 0;     // wall time of the frame
   double cpuMs = 0;  // processor time of the game's thread in the frame
+  double processMs = 0;  // processor time of the whole process in the frame, all threads
+  double intervalMs = 0;  // paced run: from the start of the last frame to this one's
   int state = 0;
   int inState = 0;  // frames since the state became current
   long allocations = 0;
@@ -132,8 +166,14 @@ double PhysicsFloorMs() {
   return ThreadMs() - start;
 }
 
+// Processor time of the whole process: the GL driver draws on threads of its own.
+double ProcessMs() { return ClockMs(CLOCK_PROCESS_CPUTIME_ID); }
+
 // Plays from start-up until the third wave has been played to its end (or the frame limit).
-Run PlayGame(const Options& options, GraphicsBackend backend, bool measureFloor) {
+// A paced run holds the loop to 85 frames a second in real time as the game does, deadlines a
+// period apart, while the game's own clock still moves a frame at a time.
+Run PlayGame(const Options& options, GraphicsBackend backend, bool measureFloor,
+             bool paced = false) {
   Run run;
   GameRunOptions runOptions;
   runOptions.seed = options.seed;
@@ -146,20 +186,35 @@ Run PlayGame(const Options& options, GraphicsBackend backend, bool measureFloor)
   const auto wallStart = SteadyClock::now();
   int state = game.state();
   int inState = 0;
-  while (!game.ended() && game.frame() < options.maxFrames) {
+  const int maxFrames = paced ? std::min(options.maxFrames, PACED_FRAMES) : options.maxFrames;
+  const auto period = std::chrono::duration_cast<SteadyClock::duration>(
+      std::chrono::duration<double, std::milli>(FRAME_BUDGET_MS));
+  SteadyClock::time_point deadline = SteadyClock::now(), lastStart{};
+  while (!game.ended() && game.frame() < maxFrames) {
+    if (paced) {
+      const auto now = SteadyClock::now();
+      if (now - deadline > period) deadline = now;  // after a stall, a new schedule
+      deadline += period;
+      if (deadline > now) std::this_thread::sleep_until(deadline);
+    }
     game.feedInput();
     const long allocationsBefore = AllocationsOnThisThread();
     const double cpuStart = ThreadMs();
+    const double processStart = ProcessMs();
     const auto start = SteadyClock::now();
     game.playFrame();
     const auto end = SteadyClock::now();
     const double cpuEnd = ThreadMs();
+    const double processEnd = ProcessMs();
     const long allocations = AllocationsOnThisThread() - allocationsBefore;
     game.account();
 
     Frame f;
     f.ms = Ms(end - start);
     f.cpuMs = cpuEnd - cpuStart;
+    f.processMs = processEnd - processStart;
+    if (lastStart != SteadyClock::time_point{}) f.intervalMs = Ms(start - lastStart);
+    lastStart = start;
     f.allocations = allocations;
     const int now = game.state();
     if (now != state) {
@@ -170,6 +225,14 @@ Run PlayGame(const Options& options, GraphicsBackend backend, bool measureFloor)
     }
     f.state = state;
     f.inState = inState++;
+    if (backend == GraphicsBackend::GL && !options.shots.empty()) {
+      for (const Shot& shot : kShots) {
+        if (shot.state == f.state && shot.inState == f.inState &&
+            !SaveScreenshot((std::filesystem::path(options.shots) / shot.name).string())) {
+          std::fprintf(stderr, "starwrack-bench: cannot save %s\n", shot.name);
+        }
+      }
+    }
     const GraphicsStats stats = LastFrameStats();
     f.drawCalls = stats.drawCalls;
     f.vertices = stats.vertices;
@@ -218,6 +281,11 @@ Stats Over(const Run& run, Pick pick, Keep keep) {
 }
 
 bool Steady(const Frame& f) { return IsPlay(f.state) && f.inState >= STEADY_AFTER_FRAMES; }
+// The title once the driver has made its code for what the title draws: its first frames are
+// start-up's.
+constexpr int TITLE_WARM_UP_FRAMES = 10;
+bool Title(const Frame& f) { return f.state == STATE_INTRO && f.inState >= TITLE_WARM_UP_FRAMES; }
+bool PacedPlay(const Frame& f) { return IsPlay(f.state) && f.intervalMs > 0; }
 bool WaveStart(const Frame& f) { return IsPlay(f.state) && f.inState < WAVE_START_FRAMES; }
 bool Any(const Frame&) { return true; }
 
@@ -311,7 +379,7 @@ Launch TimeFirstFrame(const char* self, const char* mode) {
 // ---- the report -----------------------------------------------------------------------------
 
 struct Report {
-  Run gl, null;
+  Run gl, null, paced;
   Stats firstFrame, bareFrame, firstFrameCpu, bareFrameCpu;
   Stats bareRss;  // peak resident memory of the display alone
   double peakRssMb = 0;
@@ -348,6 +416,27 @@ std::vector<Row> FrameRows(const Report& r) {
   rows[1].verdict = Mark(rows[1].stats.count > 0 && rows[1].stats.p99 < TARGET_P99_MS);
   rows[6].verdict = Mark(rows[6].stats.worst < TARGET_WORST_MS);
   rows[8].verdict = Mark(rows[8].stats.worst < TARGET_WORST_MS);
+  return rows;
+}
+
+double ProcessTimeMs(const Frame& f) { return f.processMs; }
+double IntervalMs(const Frame& f) { return f.intervalMs; }
+
+// What drawing costs the whole process, and whether the pace holds. Processor time is judged
+// by its mean, the whole run's time over its frames: the driver's threads may finish a frame's
+// drawing during the next.
+std::vector<Row> DrawingRows(const Report& r) {
+  std::vector<Row> rows = {
+      {"steady play, GL, process time (all threads)", "steadyGLProcess",
+       Over(r.gl, ProcessTimeMs, Steady)},
+      {"title, GL, process time (all threads)", "titleGLProcess", Over(r.gl, ProcessTimeMs, Title)},
+      {"paced play, frame to frame (wall time)", "pacedInterval",
+       Over(r.paced, IntervalMs, PacedPlay)},
+  };
+  rows[0].verdict = Mark(rows[0].stats.count > 0 && rows[0].stats.mean <= TARGET_PLAY_PROCESS_MS);
+  rows[1].verdict = Mark(rows[1].stats.count > 0 && rows[1].stats.mean <= TARGET_TITLE_PROCESS_MS);
+  rows[2].verdict = Mark(rows[2].stats.count > 0 &&
+                         rows[2].stats.p99 <= FRAME_BUDGET_MS + WAKE_UP_ALLOWANCE_MS);
   return rows;
 }
 
@@ -407,6 +496,14 @@ void Print(const Report& r, const Options& options) {
   std::printf("  %-46s state %d, its frame %d (GL); state %d, its frame %d (dropped)\n",
               "worst frames in", glWorst.state, glWorst.inState, nullWorst.state,
               nullWorst.inState);
+  const std::vector<Row> drawing = DrawingRows(r);
+  PrintRows("drawing, milliseconds per frame", "worst", drawing);
+  std::printf("  %-46s %9.3f (at most %.1f)  %s\n", "  play: process time per frame, mean",
+              drawing[0].stats.mean, TARGET_PLAY_PROCESS_MS, drawing[0].verdict);
+  std::printf("  %-46s %9.3f (at most %.1f)  %s\n", "  title: process time per frame, mean",
+              drawing[1].stats.mean, TARGET_TITLE_PROCESS_MS, drawing[1].verdict);
+  std::printf("  %-46s %9.3f (at most %.2f + %.1f)  %s\n", "  paced play: p99 frame to frame",
+              drawing[2].stats.p99, FRAME_BUDGET_MS, WAKE_UP_ALLOWANCE_MS, drawing[2].verdict);
   PrintRows("per frame", "most", CountRows(r));
   if (AllocationsCounted()) {
     std::printf("  %-46s %d of %d\n", "steady frames that allocate", FramesAllocating(r.null),
@@ -433,8 +530,8 @@ void Print(const Report& r, const Options& options) {
     std::printf("  %-46s %9.1f MB\n", "  the game over the display alone",
                 r.peakRssMb - r.bareRss.median);
   }
-  std::printf("  %-46s %9.1f s GL, %.1f s dropped with the floor's copies\n\n",
-              "wall time of the runs", r.gl.wallSeconds, r.null.wallSeconds);
+  std::printf("  %-46s %9.1f s GL, %.1f s dropped with the floor's copies, %.1f s paced\n\n",
+              "wall time of the runs", r.gl.wallSeconds, r.null.wallSeconds, r.paced.wallSeconds);
 }
 
 void JsonRows(std::FILE* out, const char* name, const std::vector<Row>& rows) {
@@ -462,6 +559,7 @@ bool WriteJson(const Report& r, const Options& options) {
   JsonRows(out, "frameMs", frames);
   std::fprintf(out, "  \"steadyOverFloor\": %.4f,\n",
                frames[4].stats.median > 0 ? frames[1].stats.median / frames[4].stats.median : 0);
+  JsonRows(out, "drawingMs", DrawingRows(r));
   JsonRows(out, "perFrame", CountRows(r));
   std::fprintf(out, "  \"steadyFramesAllocating\": %d,\n",
                AllocationsCounted() ? FramesAllocating(r.null) : -1);
@@ -492,9 +590,12 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.maxFrames = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--launches" && hasValue) {
       o.launches = std::max(0, std::atoi(argv[++i]));
+    } else if (arg == "--shots" && hasValue) {
+      o.shots = argv[++i];
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--json FILE] [--seed N] [--max-frames N] [--launches N]\n",
+                   "usage: %s [--json FILE] [--seed N] [--max-frames N] [--launches N] "
+                   "[--shots DIR]\n",
                    argv[0]);
       return false;
     }
@@ -542,6 +643,7 @@ int main(int argc, char** argv) {
   report.peakRssMb = PeakRssMb();
   report.peakAnonMb = report.gl.peakAnonMb;
   report.null = PlayGame(options, GraphicsBackend::Null, true);
+  report.paced = PlayGame(options, GraphicsBackend::GL, false, true);
 
   Print(report, options);
   if (!WriteJson(report, options)) {

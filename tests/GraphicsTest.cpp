@@ -340,6 +340,35 @@ TEST_F(RenderTest, GrabImageTakesTheRectangleWithBlackTransparent) {
   EXPECT_EQ(PixelAt(404, 304), kBlue);
 }
 
+// A frame painted by a cut-out is drawn only where the cut-out reaches; what is painted into it
+// afterwards, a larger cut-out or a grab, shows whole.
+TEST_F(RenderTest, AFramePaintedAgainShowsAllOfItsNewPicture) {
+  AutoMidHandle(true);
+  TImagePtr fill = LoadImage(WriteTestPng("white.png", Pixels(8, 8, [](int, int) {
+    return std::array<std::uint8_t, 4>{255, 255, 255, 255};
+  }), 8, 8), 0);
+  TImagePtr image = CreateImage(64, 64, 2, 9);
+  ASSERT_TRUE(fill && image);
+  const float small[] = {-4, -4, 4, -4, 0, 4};
+  const float large[] = {-30, -30, 30, -30, 30, 30, -30, 30};
+  auto shown = [&](int frame) {
+    ClearScreen();
+    FillFrame(0, 0, 255);
+    DrawImage(image, 400, 300, frame);
+    return std::array<Rgb, 3>{PixelAt(400, 300), PixelAt(372, 272), PixelAt(427, 327)};
+  };
+  FillPolyIntoImage(image.get(), 0, small, 3, fill.get(), 0, 1);
+  EXPECT_EQ(shown(0), (std::array<Rgb, 3>{kWhite, kBlue, kBlue}));
+  FillPolyIntoImage(image.get(), 0, large, 4, fill.get(), 0, 1);
+  EXPECT_EQ(shown(0), (std::array<Rgb, 3>{kWhite, kWhite, kWhite}));
+
+  FillPolyIntoImage(image.get(), 1, small, 3, fill.get(), 0, 1);
+  ClearScreen();
+  DrawRect(0, 0, 64, 64);
+  GrabImage(image.get(), 0, 0, 1);
+  EXPECT_EQ(shown(1), (std::array<Rgb, 3>{kWhite, kWhite, kWhite}));
+}
+
 TEST_F(RenderTest, TheCometCutOutKeepsTheTextureInsideTheOutline) {
   // What a comet does: a white outline, the texture multiplied in, grabbed, the frame cleared.
   AutoMidHandle(true);

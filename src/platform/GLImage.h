@@ -16,6 +16,15 @@ class TGLImage : public TImage {
   /// Decoded frames (frames x height x width RGBA, top row first) waiting for a display;
   /// emptied once they are on the GPU.
   std::vector<std::uint8_t> pixels;
+  /// A part of a frame in texels, right and bottom edges excluded.
+  struct Part {
+    int left, top, right, bottom;
+  };
+  /// Per frame, the part outside which it is wholly transparent, where that is known (a frame
+  /// painted by FillPolyIntoImage); empty when no frame's is. A draw then covers only that
+  /// part: a rock is a fraction of its frame, and the rest need not be shaded only to be
+  /// thrown away.
+  std::vector<Part> filled;
 };
 
 /// Counts the displays opened so far; textures of an earlier one are gone.

@@ -1,0 +1,277 @@
+// The draw queue: every draw call of the game appends vertices to one array and a command to a
+// list; commands that share texture and blend mode merge, and the whole list goes to GL in one
+// upload when the frame is shown, grabbed or read back. Untextured shapes sample a white
+// texture, so that one shader serves shapes, images and text.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/EarClipping.h"
+#include "platform/GLFunctions.h"
+#include "platform/Graphics.h"
+#include "platform/GraphicsState.h"
+
+using namespace gl;
+using namespace gfx;
+
+namespace gfx {
+
+// ---- the batch -----------------------------------------------------------------------------
+
+Vertex* Queue(int count, GLuint texture) {
+  if (g.used + count > g.vertices.size()) {
+    g.vertices.resize(std::max(g.vertices.size() * 2, g.used + count));
+  }
+  if (g.commands.empty() || g.commands.back().texture != texture ||
+      g.commands.back().blend != g.blend) {
+    g.commands.push_back({texture, g.blend, static_cast<int>(g.used), 0});
+  }
+  g.commands.back().count += count;
+  Vertex* v = &g.vertices[g.used];
+  g.used += count;
+  return v;
+}
+
+inline void Put(Vertex*& v, Point p, float u, float t, float layer) {
+  *v++ = {p.x, p.y, u, t, layer, g.rgba};
+}
+
+// A textured quad from four corners in drawing order: top-left, top-right, bottom-right,
+// bottom-left.
+void QueueQuad(GLuint texture, const Point (&c)[4], float u0, float v0, float u1, float v1,
+               float layer) {
+  Vertex* v = Queue(6, texture);
+  Put(v, c[0], u0, v0, layer);
+  Put(v, c[1], u1, v0, layer);
+  Put(v, c[2], u1, v1, layer);
+  Put(v, c[0], u0, v0, layer);
+  Put(v, c[2], u1, v1, layer);
+  Put(v, c[3], u0, v1, layer);
+}
+
+void SetBlendState(int blend) {
+  switch (blend) {
+    case LIGHTBLEND:
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      break;
+    case SHADEBLEND:
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_DST_COLOR, GL_ZERO);
+      break;
+    default:
+      glDisable(GL_BLEND);
+      break;
+  }
+  glUniform1i(g.uDrawBlend, blend);
+}
+
+void BindFrame() {
+  glBindFramebuffer(GL_FRAMEBUFFER, g.frameBuffer);
+  glViewport(0, 0, g.width, g.height);
+}
+
+// How far back a command looks for a batch to join; bounds the work of a frame of many
+// textures.
+constexpr int kBatchLookBack = 32;
+
+// Regroups the frame's commands into as few GL calls as the picture allows. A command joins the
+// latest earlier batch of its texture and blend mode when it may be drawn before every batch in
+// between: when it overlaps none of their draws, or when it and they all add light (additive
+// drawing gives the same sum in any order, up to the rounding of the last bit). So the stars'
+// cores and glows, which alternate mode star by star, and the particles with their halos and
+// the glowing letters, which alternate textures, go out as a few calls each. Draws that overlap
+// keep their order.
+void RegroupCommands() {
+  const std::size_t n = g.commands.size();
+  if (n < 3) return;
+  g.boxes.resize(n);
+  g.nextInBatch.assign(n, -1);
+  g.batches.clear();
+  for (std::size_t k = 0; k < n; ++k) {
+    const DrawCommand& c = g.commands[k];
+    Box box{1e30f, 1e30f, -1e30f, -1e30f};
+    for (int i = c.first; i < c.first + c.count; ++i) {
+      const Vertex& v = g.vertices[static_cast<std::size_t>(i)];
+      box = {std::min(box.x0, v.x), std::min(box.y0, v.y), std::max(box.x1, v.x),
+             std::max(box.y1, v.y)};
+    }
+    g.boxes[k] = box;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    const DrawCommand& c = g.commands[k];
+    const Box& box = g.boxes[k];
+    int chosen = -1;
+    const int last = static_cast<int>(g.batches.size()) - 1;
+    for (int b = last; b >= 0 && b >= last - kBatchLookBack; --b) {
+      const Batch& batch = g.batches[static_cast<std::size_t>(b)];
+      if (batch.texture == c.texture && batch.blend == c.blend) {
+        chosen = b;
+        break;
+      }
+      if (c.blend == LIGHTBLEND && batch.blend == LIGHTBLEND) continue;
+      if (!Overlap(box, batch.box)) continue;
+      bool clash = false;
+      for (int m = batch.head; m >= 0 && !clash; m = g.nextInBatch[static_cast<std::size_t>(m)]) {
+        clash = Overlap(box, g.boxes[static_cast<std::size_t>(m)]);
+      }
+      if (clash) break;
+    }
+    const int index = static_cast<int>(k);
+    if (chosen < 0) {
+      g.batches.push_back({c.texture, c.blend, box, index, index});
+      continue;
+    }
+    Batch& batch = g.batches[static_cast<std::size_t>(chosen)];
+    g.nextInBatch[static_cast<std::size_t>(batch.tail)] = index;
+    batch.tail = index;
+    batch.box = {std::min(batch.box.x0, box.x0), std::min(batch.box.y0, box.y0),
+                 std::max(batch.box.x1, box.x1), std::max(batch.box.y1, box.y1)};
+  }
+  if (g.batches.size() == n) return;  // nothing to merge
+
+  // The vertices in batch order, one command per batch.
+  g.batchVertices.clear();
+  g.batchCommands.clear();
+  for (const Batch& batch : g.batches) {
+    const int start = static_cast<int>(g.batchVertices.size());
+    for (int m = batch.head; m >= 0; m = g.nextInBatch[static_cast<std::size_t>(m)]) {
+      const DrawCommand& c = g.commands[static_cast<std::size_t>(m)];
+      const Vertex* v = &g.vertices[static_cast<std::size_t>(c.first)];
+      g.batchVertices.insert(g.batchVertices.end(), v, v + c.count);
+    }
+    g.batchCommands.push_back(
+        {batch.texture, batch.blend, start, static_cast<int>(g.batchVertices.size()) - start});
+  }
+  std::copy(g.batchVertices.begin(), g.batchVertices.end(), g.vertices.begin());
+  g.commands.swap(g.batchCommands);
+}
+
+// Binds the vertex array and puts count vertices at the start of its buffer.
+void UploadVertices(const Vertex* vertices, std::size_t count) {
+  glBindVertexArray(g.vertexArray);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
+  const std::size_t bytes = count * sizeof(Vertex);
+  if (bytes > g.vertexBufferBytes) g.vertexBufferBytes = std::max(bytes, g.vertexBufferBytes * 2);
+  // A fresh store each time, so the driver never waits for the draws of the last upload.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertexBufferBytes), nullptr,
+               GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices);
+}
+
+// Sends the queued drawing to GL.
+void Flush() {
+  if (g.used == 0) {
+    g.commands.clear();
+    return;
+  }
+  RegroupCommands();
+  BindFrame();
+  glUseProgram(g.drawProgram);
+  UploadVertices(g.vertices.data(), g.used);
+  glActiveTexture(GL_TEXTURE0);
+  int blend = -1;
+  GLuint texture = 0;
+  for (const DrawCommand& c : g.commands) {
+    if (c.blend != blend) SetBlendState(blend = c.blend);
+    if (c.texture != texture) glBindTexture(GL_TEXTURE_2D_ARRAY, texture = c.texture);
+    glDrawArrays(GL_TRIANGLES, c.first, c.count);
+  }
+  g.current.drawCalls += static_cast<int>(g.commands.size());
+  g.current.vertices += static_cast<int>(g.used);
+  g.commands.clear();
+  g.used = 0;
+}
+
+// Draws what is queued first when any of it uses the texture, which is about to change or go.
+void FlushIfQueued(GLuint texture) {
+  for (const DrawCommand& c : g.commands) {
+    if (c.texture == texture) {
+      Flush();
+      return;
+    }
+  }
+}
+
+}  // namespace gfx
+
+void ClearScreen() {
+  if (!Drawing()) return;
+  // Everything queued would be painted over.
+  g.used = 0;
+  g.commands.clear();
+  BindFrame();
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// ---- shapes --------------------------------------------------------------------------------
+
+void DrawLine(float x1, float y1, float x2, float y2) {
+  if (!Drawing()) return;
+  // Through the centres of the end pixels, reaching half the width beyond each, so that both
+  // end points are lit at any width.
+  float ax = x1 + g.originX + 0.5f, ay = y1 + g.originY + 0.5f;
+  Point b = Transform(ax, ay, x2 - x1, y2 - y1);
+  float dx = b.x - ax, dy = b.y - ay;
+  float length = std::sqrt(dx * dx + dy * dy);
+  if (length > 1e-6f) {
+    dx /= length;
+    dy /= length;
+  } else {
+    dx = 1;
+    dy = 0;
+  }
+  float half = g.lineWidth / 2;
+  float ex = dx * half, ey = dy * half;   // along the line
+  float nx = -ey, ny = ex;                // across it
+  const Point c[4] = {{ax - ex + nx, ay - ey + ny},
+                      {b.x + ex + nx, b.y + ey + ny},
+                      {b.x + ex - nx, b.y + ey - ny},
+                      {ax - ex - nx, ay - ey - ny}};
+  QueueQuad(g.whiteTexture, c, 0, 0, 1, 1, 0);
+}
+
+void DrawRect(float x, float y, float w, float h) {
+  if (!Drawing()) return;
+  float ax = x + g.originX, ay = y + g.originY;
+  const Point c[4] = {Transform(ax, ay, 0, 0), Transform(ax, ay, w, 0), Transform(ax, ay, w, h),
+                      Transform(ax, ay, 0, h)};
+  QueueQuad(g.whiteTexture, c, 0, 0, 1, 1, 0);
+}
+
+void DrawOval(float x, float y, float w, float h) {
+  if (!Drawing()) return;
+  float ax = x + g.originX, ay = y + g.originY;
+  float rx = w / 2, ry = h / 2;
+  // Enough segments that the edge looks round at the size drawn.
+  float extent = std::max(std::abs(rx * g.scaleX), std::abs(ry * g.scaleY));
+  int segments = std::clamp(static_cast<int>(extent * 1.5f) + 8, 12, 96);
+  Point centre = Transform(ax, ay, rx, ry);
+  Vertex* v = Queue(segments * 3, g.whiteTexture);
+  Point previous = Transform(ax, ay, rx + rx, ry);
+  for (int i = 1; i <= segments; ++i) {
+    float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(segments);
+    Point p = Transform(ax, ay, rx + rx * std::cos(angle), ry + ry * std::sin(angle));
+    Put(v, centre, 0, 0, 0);
+    Put(v, previous, 0, 0, 0);
+    Put(v, p, 0, 0, 0);
+    previous = p;
+  }
+}
+
+void DrawPoly(const float* xy, int pointCount) {
+  if (!Drawing() || !xy || pointCount < 3) return;
+  g.polyTriangles.clear();
+  EarClip(xy, pointCount, g.polyTriangles, g.polyWork);
+  if (g.polyTriangles.empty()) return;
+  Vertex* v = Queue(static_cast<int>(g.polyTriangles.size()), g.whiteTexture);
+  for (int index : g.polyTriangles) {
+    Put(v, Transform(g.originX, g.originY, xy[2 * index], xy[2 * index + 1]), 0, 0, 0);
+  }
+}
+
+void DrawPoly(const std::vector<float>& xy) {
+  DrawPoly(xy.data(), static_cast<int>(xy.size() / 2));
+}

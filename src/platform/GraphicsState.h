@@ -1,0 +1,142 @@
+// The drawing layer's shared state, and what its parts (the window and GL set-up, the draw
+// queue, images, lettering, the present) use of one another. Private to src/platform.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/GLFunctions.h"
+#include "platform/Graphics.h"
+
+namespace gfx {
+
+using SteadyClock = std::chrono::steady_clock;
+
+struct Vertex {
+  float x, y;            // logical frame pixels, y down
+  float u, v, layer;     // texture coordinates; layer is the image frame
+  std::uint32_t rgba;    // colour and alpha, one byte each in that order
+};
+static_assert(sizeof(Vertex) == 24, "the vertex layout below assumes 24 bytes");
+
+struct DrawCommand {
+  GLuint texture;
+  int blend;
+  int first;
+  int count;
+};
+
+// The screen rectangle a queued command covers.
+struct Box {
+  float x0, y0, x1, y1;
+};
+
+inline bool Overlap(const Box& a, const Box& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// A group of commands of one texture and blend mode that go to GL as one call; its members are
+// linked in drawing order through GraphicsState::nextInBatch.
+struct Batch {
+  GLuint texture;
+  int blend;
+  Box box;  // covers all members
+  int head, tail;
+};
+
+// Painting a cut-out straight into an image's frame (see the draw shader).
+constexpr int CUT_OUT_BLEND = 6;
+
+struct GraphicsState {
+  // The display.
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool videoReady = false;
+  bool open = false;
+  bool fullScreen = false;
+  bool fullScreenRefused = false;  ///< tests: full screen fails as on a display that refuses it
+  int width = 800;
+  int height = 600;
+  int hz = 85;
+  unsigned generation = 0;
+  GraphicsBackend backend = GraphicsBackend::GL;
+
+  // The drawing state the game sets.
+  int red = 255, green = 255, blue = 255;
+  float alpha = 1;
+  float lineWidth = 1;
+  int blend = MASKBLEND;
+  float rotation = 0;
+  float scaleX = 1, scaleY = 1;
+  float originX = 0, originY = 0;
+  bool autoMidHandle = false;
+  // Derived from it: the packed vertex colour and the rotation-and-scale matrix.
+  std::uint32_t rgba = 0xffffffffu;
+  float cosine = 1, sine = 0;
+  float ix = 1, iy = 0, jx = 0, jy = 1;
+
+  // GL objects.
+  GLuint drawProgram = 0, grabProgram = 0, presentProgram = 0;
+  GLint uDrawFrameSize = -1, uDrawBlend = -1, uGrabFrom = -1, uGrabFrameSize = -1;
+  GLuint vertexArray = 0, emptyVertexArray = 0, vertexBuffer = 0;
+  // The frame as one quad, drawn onto the window to present it.
+  GLuint presentArray = 0, presentBuffer = 0;
+  GLint presentFilter = 0;
+  std::size_t vertexBufferBytes = 0;
+  GLuint frameTexture = 0, frameBuffer = 0, grabBuffer = 0;
+  GLuint whiteTexture = 0, fontTexture = 0;
+
+  // The frame's queued drawing; the buffers keep their size from frame to frame.
+  std::vector<Vertex> vertices;
+  std::size_t used = 0;
+  std::vector<DrawCommand> commands;
+  std::vector<int> polyTriangles, polyWork;
+  std::vector<Vertex> cutOutVertices;  // FillPolyIntoImage's, kept from call to call
+  // Scratch space of RegroupCommands.
+  std::vector<Box> boxes;
+  std::vector<int> nextInBatch;
+  std::vector<Batch> batches;
+  std::vector<Vertex> batchVertices;
+  std::vector<DrawCommand> batchCommands;
+
+  GraphicsStats current, last;
+
+  // Pacing.
+  bool vsyncPaces = false;
+  int quickSwaps = 0;
+  SteadyClock::time_point lastFlip{}, nextFrame{};
+};
+
+// Never destroyed: images held by globals release their textures during static destruction.
+extern GraphicsState& g;
+
+inline bool Drawing() { return g.open && g.backend == GraphicsBackend::GL; }
+
+// The logical position of a point given relative to an anchor, with rotation and scale applied
+// about the anchor.
+struct Point {
+  float x, y;
+};
+inline Point Transform(float ax, float ay, float px, float py) {
+  return {ax + px * g.ix + py * g.iy, ay + px * g.jx + py * g.jy};
+}
+
+// The draw queue.
+Vertex* Queue(int count, GLuint texture);
+void QueueQuad(GLuint texture, const Point (&c)[4], float u0, float v0, float u1, float v1,
+               float layer);
+void SetBlendState(int blend);
+void BindFrame();
+void UploadVertices(const Vertex* vertices, std::size_t count);
+void Flush();
+void FlushIfQueued(GLuint texture);
+
+// Images and lettering: their textures.
+GLuint MakeArrayTexture(int w, int h, int layers, int flags, const std::uint8_t* pixels);
+GLuint MakeFontTexture();
+
+}  // namespace gfx
