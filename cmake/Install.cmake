@@ -1,7 +1,12 @@
 # Installs the game the way Debian's games are laid out, and packs it as a .deb:
+#   cmake --build build                    first: installing builds nothing
 #   cmake --install build --prefix DIR     the files below under DIR
 #   (cd build && cpack -G DEB)             starwrack_VERSION_ARCH.deb, dependencies worked out
 include(GNUInstallDirs)
+
+# Installing never builds the whole tree (the tests and the benchmark are not installed): build
+# first, then install or pack.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 
 set(STARWRACK_APP_ID "org.starwrack.starwrack")
 
@@ -37,5 +42,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps reads the libraries the executable links and names their packages.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# OpenGL is not linked: SDL loads the GL library of the system when the window opens.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1")
 set(CPACK_GENERATOR DEB)
 include(CPack)
