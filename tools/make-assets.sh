@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Regenerates the game's 18 pictures (assets/Graphics) and 9 sounds (assets/Sounds) from the
-# generator in tools/assetgen, writes a contact sheet of the pictures to out/contact-sheet.png
+# Regenerates the game's 18 pictures (assets/Graphics), 9 sounds (assets/Sounds) and its icon at
+# the desktop's sizes (assets/Icons) from the generator in tools/assetgen, writes a contact sheet of the pictures to out/contact-sheet.png
 # and prints the length, peak and loudness of every sound.
 #
 # The same run gives the same bytes: the generator draws its randomness from fixed seeds and
@@ -26,10 +26,11 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 work=out/assetgen
-mkdir -p "$work/wav" assets/Graphics assets/Sounds
+mkdir -p "$work/wav" assets/Graphics assets/Sounds assets/Icons
 g++ -std=c++20 -O2 -Wall -Wextra -o "$work/assetgen" tools/assetgen/*.cpp -lz
 
 "$work/assetgen" images assets/Graphics
+"$work/assetgen" icons assets/Icons
 "$work/assetgen" sounds "$work/wav"
 
 # The music in stereo at 160 kbit/s, the effects in mono at 112 kbit/s. lame's info frame

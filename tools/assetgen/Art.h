@@ -10,6 +10,7 @@ Raster PaintShipStrip();      ///< 4 frames of 35 x 34: engine off/on, single la
 Raster PaintShip();           ///< 35 x 35
 Raster PaintShipEnemy();      ///< 67 x 35
 Raster PaintShipExplosion();  ///< 19 frames of 32 x 32
+Raster PaintIcon(int size);   ///< size x size, the game's icon for desktops and its window
 
 Raster PaintRockTextures();   ///< 7 frames of 128 x 128
 Raster PaintComet();          ///< 65 x 58

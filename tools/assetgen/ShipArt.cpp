@@ -45,8 +45,14 @@ Rgba Flame(Vec2 p, Vec2 root, float length, float radius) {
   return WithAlpha(c, 1);
 }
 
-// One ship picture, w x h, with the ship's centre at (17.5, cy).
-Raster PaintShipFrame(int w, int h, float cy, bool thrust, bool triple) {
+// The ship, drawn in the pixel units of its 35-pixel pictures with its centre at (17.5, cy):
+// the hull parts (top first) and the shader of its exhaust.
+struct ShipLayers {
+  std::vector<Part> parts;
+  std::function<Rgba(Vec2)> exhaust;
+};
+
+ShipLayers BuildShip(float cy, bool thrust, bool triple) {
   const float dy = cy - 17.0f;
   auto at = [dy](float x, float y) { return Vec2{x, y + dy}; };
   Polygon fuselage = {at(0.8f, 17),   at(4.5f, 15.0f), at(9, 13.6f),    at(15, 12.8f),
@@ -60,7 +66,7 @@ Raster PaintShipFrame(int w, int h, float cy, bool thrust, bool triple) {
   const float podR = 2.45f;
 
   const Rgba hull = Rgb255(214, 220, 232), wingGrey = Rgb255(160, 170, 190),
-             podGrey = Rgb255(118, 126, 146), red = Rgb255(220, 36, 40), dark = Rgb255(38, 40, 52),
+             podGrey = Rgb255(118, 126, 146), red = Rgb255(220, 36, 40),
              glass = Rgb255(60, 150, 230), gun = Rgb255(190, 196, 212);
 
   std::vector<Part> parts;
@@ -112,16 +118,23 @@ Raster PaintShipFrame(int w, int h, float cy, bool thrust, bool triple) {
                    },
                    1.5f, 0.35f});
 
+  auto exhaust = [=](Vec2 p) {
+    Rgba c = Flame(p, {podTop1.x + 2.2f, podTop1.y}, 35.0f - (podTop1.x + 2.2f), 1.7f);
+    if (c.a == 0) c = Flame(p, {podLow1.x + 2.2f, podLow1.y}, 35.0f - (podLow1.x + 2.2f), 1.7f);
+    if (c.a == 0) c = Flame(p, at(29.0f, 17), 5.2f, 1.3f);
+    return c;
+  };
+  return {std::move(parts), exhaust};
+}
+
+const Rgba kShipOutline = Rgb255(38, 40, 52);
+
+// One ship picture, w x h, with the ship's centre at (17.5, cy).
+Raster PaintShipFrame(int w, int h, float cy, bool thrust, bool triple) {
+  ShipLayers ship = BuildShip(cy, thrust, triple);
   Raster frame(w, h);
-  if (thrust) {
-    frame.Paint([=](Vec2 p) {
-      Rgba c = Flame(p, {podTop1.x + 2.2f, podTop1.y}, 35.0f - (podTop1.x + 2.2f), 1.7f);
-      if (c.a == 0) c = Flame(p, {podLow1.x + 2.2f, podLow1.y}, 35.0f - (podLow1.x + 2.2f), 1.7f);
-      if (c.a == 0) c = Flame(p, at(29.0f, 17), 5.2f, 1.3f);
-      return c;
-    });
-  }
-  frame.Paint([&](Vec2 p) { return HullShade(parts, p, dark, 0.7f); });
+  if (thrust) frame.Paint(ship.exhaust);
+  frame.Paint([&](Vec2 p) { return HullShade(ship.parts, p, kShipOutline, 0.7f); });
   return frame;
 }
 
@@ -136,6 +149,40 @@ Raster PaintShipStrip() {
 }
 
 Raster PaintShip() { return PaintShipFrame(35, 35, 17.5f, false, false); }
+
+Raster PaintIcon(int size) {
+  // The ship climbing to the upper right under full thrust, on a rounded tile of deep space.
+  ShipLayers ship = BuildShip(17.0f, true, false);
+  const float half = size / 2.0f;
+  const float shipPerPixel = 47.0f / size;
+  const float kTurn = -2.3561945f;  // the nose (-x in the ship's pictures) to the upper right
+  auto toShip = [=](Vec2 p) { return Rotate(p - Vec2{half, half}, kTurn) * shipPerPixel + Vec2{18.5f, 17}; };
+  const float corner = 0.2f * size;
+  auto tile = [=](Vec2 p) { return SdBox(p, {half, half}, {half - 0.5f, half - 0.5f}, corner); };
+
+  Raster icon(size, size);
+  icon.Paint([=](Vec2 p) {
+    if (tile(p) > 0) return Transparent();
+    float r = Length(p - Vec2{half * 0.8f, half * 1.1f}) / size;
+    Rgba space = Lerp(Rgb255(30, 44, 92), Rgb255(6, 8, 22), Clamp01(r * 1.6f));
+    // A thin lit rim keeps the tile's edge visible on dark panels.
+    if (tile(p) > -std::max(1.0f, size / 64.0f)) space = Lerp(space, Rgb255(90, 110, 170), 0.6f);
+    return space;
+  });
+  // A few stars, placed by hand so that the ship never covers them.
+  const Vec2 stars[] = {{0.18f, 0.22f}, {0.34f, 0.12f}, {0.80f, 0.70f}, {0.66f, 0.86f},
+                        {0.12f, 0.55f}, {0.88f, 0.40f}};
+  icon.Paint([=](Vec2 p) {
+    for (Vec2 s : stars) {
+      float d = Length(p - s * float(size)) / std::max(0.9f, size / 90.0f);
+      if (d < 1.6f) return Rgba{1, 1, 0.9f, Clamp01(1.6f - d)};
+    }
+    return Transparent();
+  });
+  icon.Paint([=](Vec2 p) { return tile(p) > 0 ? Transparent() : ship.exhaust(toShip(p)); });
+  icon.Paint([&](Vec2 p) { return HullShade(ship.parts, toShip(p), kShipOutline, 0.7f); });
+  return icon;
+}
 
 Raster PaintShipEnemy() {
   const float cy = 17.5f;

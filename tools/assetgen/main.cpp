@@ -4,6 +4,7 @@
 //   assetgen images DIR       writes the 18 pictures into DIR
 //   assetgen sounds DIR       writes the 9 sounds into DIR as 16-bit WAV files
 //   assetgen sheet DIR OUT    writes the contact sheet of the pictures in DIR to OUT
+//   assetgen icons DIR        writes the game's icon at the sizes desktops ask for into DIR
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -50,13 +51,26 @@ bool WriteImages(const std::string& dir) {
   return true;
 }
 
+// The sizes of the hicolor icon theme that desktops and menus look up.
+bool WriteIcons(const std::string& dir) {
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    std::string path = dir + "/starwrack-" + std::to_string(size) + ".png";
+    if (!WritePng(path, PaintIcon(size).ToPng())) {
+      std::fprintf(stderr, "cannot write %s\n", path.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "images" && argc == 3) return WriteImages(argv[2]) ? 0 : 1;
   if (mode == "sounds" && argc == 3) return WriteSounds(argv[2]) ? 0 : 1;
+  if (mode == "icons" && argc == 3) return WriteIcons(argv[2]) ? 0 : 1;
   if (mode == "sheet" && argc == 4) return MakeContactSheet(argv[2], argv[3]) ? 0 : 1;
-  std::fprintf(stderr, "usage: assetgen images DIR | sounds DIR | sheet DIR OUT.png\n");
+  std::fprintf(stderr, "usage: assetgen images DIR | sounds DIR | icons DIR | sheet DIR OUT.png\n");
   return 2;
 }
