@@ -119,6 +119,7 @@ TEST(CommandLineTest, TheHelpListsEveryOptionEveryKeyAndWhereThingsAreKept) {
   for (const char* needed :
        {"--fullscreen", "--window", "--nosound", "--seed N", "--scores FILE", "--help",
         "--version", "P, Pause", "F5, F6", "F7, F8", "F9", "Alt+Enter", "Escape", "Space",
+        "Start", "left stick, d-pad", "right trigger", "left trigger", "Back", "button 5",
         "highscore.bin", "$XDG_CONFIG_HOME/starwrack/settings",
         "/home/player/.config/starwrack/settings"}) {
     EXPECT_NE(help.find(needed), std::string::npos) << needed;

@@ -92,6 +92,18 @@ Keys:
   Alt+Enter          full screen or window
   Escape             quit (from the high-score table: back to the title)
 
+Pads (those SDL knows, also through SDL_GAMECONTROLLERCONFIG), plugged in at
+any time:
+  Start              start a game, skip a wave's intro, go on after a pause
+  left stick, d-pad  turn the ship toward where they point
+  A                  fire
+  right trigger, right shoulder   thrust
+  left trigger, left shoulder     reverse
+  Back               as Escape
+A pad pulled out during a wave pauses it.
+Other joysticks: button 1 starts and skips, the stick turns, button 5
+thrusts, 7 reverses, 6 fires.
+
 The high-score table is kept in )" +
                      std::string(HIGHSCORE_FILE_NAME) +
                      R"( in the folder the game runs in, unless

@@ -1,23 +1,57 @@
 #include "app/PauseControl.h"
 
 #include "app/Globals.h"
+#include "objects/GameField.h"
+#include "objects/HumanPlayer.h"
 #include "platform/App.h"
 #include "platform/Clock.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "render/PlayerOverlay.h"
 
+namespace {
+
+// The player's ship, when there is one.
+THumanPlayer* Player() { return gameField ? gameField->human() : nullptr; }
+
+// The player plays with a pad that is no longer plugged in.
+bool PlayersPadGone() {
+  const THumanPlayer* player = Player();
+  return player && !player->_keyboard && !JoyPresent(player->_joyPort);
+}
+
+// The first pad whose Start was pressed, or -1. Asked only while paused: elsewhere the presses
+// belong to the states (the title's start, an intro's skip).
+int PadThatGoesOn() {
+  int found = -1;
+  for (int port = 0; port < MAX_JOYSTICKS; ++port) {
+    if (ActionHit(Action::Start, port) > 0 && found < 0) found = port;
+  }
+  return found;
+}
+
+}  // namespace
+
 bool TPauseControl::update(bool waveInPlay) {
   // Every key is asked every frame, so that a press outside a wave does not pause the next.
   const int pauseKeys = KeyHit(KEY_P) + KeyHit(KEY_PAUSE);
   const bool focusLost = Input().takeFocusLoss();
   if (_paused) {
-    if (KeyHit(KEY_ESCAPE) > 0) {
+    if (BackHit() > 0) {
       EndProgram();
       return true;
     }
-    if (pauseKeys > 0) resume();
-  } else if (waveInPlay && (pauseKeys > 0 || focusLost)) {
+    const int pad = PadThatGoesOn();
+    if (pad >= 0) {
+      // The pad in the player's hands, maybe plugged in again on another port, plays on.
+      if (THumanPlayer* player = Player(); player && !player->_keyboard) player->_joyPort = pad;
+      resume();
+    } else if (pauseKeys > 0) {
+      // With the pad gone, the keyboard takes the ship over.
+      if (PlayersPadGone()) Player()->_keyboard = true;
+      resume();
+    }
+  } else if (waveInPlay && (pauseKeys > 0 || focusLost || PlayersPadGone())) {
     pause();
   }
   return _paused;
@@ -32,6 +66,8 @@ void TPauseControl::pause() {
   }
   PauseClock();
   if (soundEngine) soundEngine->PauseEffects(true);
+  // Only a Start pressed while paused goes on.
+  FlushJoy(-1);
   _paused = true;
 }
 

@@ -1,9 +1,11 @@
-// Pausing a wave in play. P or the Pause key pauses it, and the window losing the keyboard
-// focus pauses it by itself; P or Pause again goes on exactly where it stopped. While paused
+// Pausing a wave in play. P or the Pause key pauses it; the window losing the keyboard focus
+// and the player's pad being pulled out pause it by themselves. P or Pause again, or Start on a
+// pad, goes on exactly where it stopped: a pad player then plays on with the pad that pressed
+// Start, and with the keyboard when a key went on while the pad is still gone. While paused
 // the game's clock stands still and the state machine does not step, so nothing of the game
 // moves or counts; the frame that was shown last stays on screen under "PAUSED", the effects
-// are held, and events are still taken: Escape ends the program as it does in a wave, and a
-// close request ends it at once.
+// are held, and events are still taken: Escape (or a pad's Back) ends the program as it does
+// in a wave, and a close request ends it at once.
 #pragma once
 
 #include "platform/Image.h"
@@ -13,9 +15,9 @@ class TPauseControl {
   static constexpr int KEY_P = 'P';
   static constexpr int KEY_PAUSE = 19;
 
-  /// Once a frame, before the state machine: reads the pause keys and the focus, and pauses
-  /// or goes on. True when this frame is a paused one: the caller then shows it with
-  /// showPausedFrame and does not step the game.
+  /// Once a frame, before the state machine: reads the pause keys, the focus and whether the
+  /// player's pad is still there, and pauses or goes on. True when this frame is a paused one:
+  /// the caller then shows it with showPausedFrame and does not step the game.
   bool update(bool waveInPlay);
   bool paused() const { return _paused; }
   /// One paused frame: the frame that stood still, presented again (the banner is drawn over

@@ -12,7 +12,7 @@
 #include "screens/InfoScreen.h"
 
 bool TGameState::endProgramIfAsked(bool watchEscape) {
-  if (AppTerminate() || (watchEscape && KeyHit(KEY_ESCAPE) > 0)) {
+  if (AppTerminate() || (watchEscape && BackHit() > 0)) {
     EndProgram();
     return true;
   }

@@ -16,7 +16,8 @@ class TGameState : public TFSMState {
   void Init() override { m_type = _id; }
 
  protected:
-  /// Ends the program when a close request arrived or, with watchEscape, when Escape was hit.
+  /// Ends the program when a close request arrived or, with watchEscape, when Escape (or a
+  /// pad's Back) was hit.
   /// True when it did: the frame's work is then skipped (it only returns where a test stands in
   /// for the end of the program).
   static bool endProgramIfAsked(bool watchEscape);

@@ -34,7 +34,7 @@ void TStateHighScore::Update(double) {
 }
 
 int TStateHighScore::CheckTransitions() {
-  if (KeyHit(KEY_ESCAPE) > 0) return STATE_INTRO;
+  if (BackHit() > 0) return STATE_INTRO;
   if (secondsSince(_highScore._startTime) >= _highScore._timeOut && _highScore._done) {
     return STATE_INTRO;
   }

@@ -6,6 +6,7 @@
 #include "objects/HumanPlayer.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
+#include "screens/Joysticks.h"
 
 TStateIntro::TStateIntro() : TGameState(STATE_INTRO) {}
 
@@ -21,17 +22,19 @@ void TStateIntro::Quit() { flushPresses(); }
 
 void TStateIntro::Update(double) {
   if (endProgramIfAsked(true)) return;
+  // A pad plugged in or pulled out shows on the legend at once, and can start the game.
+  ListJoysticks(joystickPorts);
   showScreen(_intro);
 }
 
 int TStateIntro::CheckTransitions() {
-  if (KeyHit(KEY_SPACE) > 0) {
+  if (ActionHit(Action::Start, KEYBOARD) > 0) {
     ship()._keyboard = true;
     return STATE_WAVE1_INTRO;
   }
   for (std::size_t i = 0; i + 1 < joystickPorts.size(); i += 2) {
     const int port = joystickPorts[i + 1];
-    if (JoyHit(0, port) > 0) {
+    if (ActionHit(Action::Start, port) > 0) {
       ship()._keyboard = false;
       ship()._joyPort = port;
       return STATE_WAVE1_INTRO;

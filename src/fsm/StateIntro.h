@@ -1,4 +1,4 @@
-// The title. Space or button 0 of a joystick starts a game; left alone it gives way, after five
+// The title. Space, or Start on a pad (button 0 of a raw joystick), starts a game; left alone it gives way, after five
 // seconds, to the credits or, when it was the credits that led back here, to the high-score
 // table.
 #pragma once

@@ -1,5 +1,5 @@
 // The page before a wave. The wave starts after five whole seconds, or earlier with Space for a
-// keyboard player or button 0 of the joystick that started the game for a joystick player.
+// keyboard player or Start (button 0 of a raw joystick) on the pad that plays.
 #pragma once
 
 #include "fsm/GameState.h"
@@ -31,9 +31,8 @@ class TStateWaveIntro : public TGameState {
     // window being dragged) must not leave the page waiting for a key for good.
     if (secondsSince(_screen._startTime) >= _screen._timeOut) return _next;
     const THumanPlayer& player = ship();
-    const bool skipped =
-        player._keyboard ? KeyHit(KEY_SPACE) > 0 : JoyHit(0, player._joyPort) > 0;
-    return skipped ? _next : m_type;
+    const int device = player._keyboard ? KEYBOARD : player._joyPort;
+    return ActionHit(Action::Start, device) > 0 ? _next : m_type;
   }
 
   Screen _screen;

@@ -67,18 +67,8 @@ void THumanPlayer::_keyboardControl() {
   else
     stopRotate();
 
-  if (KeyDown(KEY_UP)) {
-    SpeedUp();
-    FWDaction = 1;
-  } else if (KeyDown(KEY_DOWN)) {
-    SpeedDown();
-    FWDaction = 1;
-  } else {
-    Break();
-  }
-
   _angle = ReducedAngle(_angle);
-  if (KeyDown(KEY_SPACE)) shoot();
+  _engineAndGun(KEYBOARD);
 }
 
 void THumanPlayer::_joystickControl() {
@@ -106,17 +96,20 @@ void THumanPlayer::_joystickControl() {
     stopRotate();
   }
 
-  if (JoyDown(4, _joyPort)) {
+  _engineAndGun(_joyPort);
+}
+
+void THumanPlayer::_engineAndGun(int device) {
+  if (ActionDown(Action::Thrust, device)) {
     SpeedUp();
     FWDaction = 1;
-  } else if (JoyDown(6, _joyPort)) {
+  } else if (ActionDown(Action::Reverse, device)) {
     SpeedDown();
     FWDaction = 1;
   } else {
     Break();
   }
-
-  if (JoyDown(5, _joyPort)) shoot();
+  if (ActionDown(Action::Fire, device)) shoot();
 }
 
 void THumanPlayer::shoot() {

@@ -43,10 +43,13 @@ class THumanPlayer : public TPlayer {
   int _invulnerableBlinkTime = 0;   ///< time of the last blink toggle (the renderer's)
   int _invulnerableBlinkIndex = 0;  ///< blink phase 0 or 1 (the renderer's)
   bool _keyboard = true;  ///< keyboard control; joystick control when clear
-  int _joyPort = 0;       ///< the joystick whose button started the game; it steers the ship
+  /// The joystick that started the game (or went on with it after a pause); it steers the ship.
+  int _joyPort = 0;
   int _FXlastTime = 0;    ///< time of the last engine-trail particles (the renderer's)
 
  private:
   void _keyboardControl();
   void _joystickControl();
+  /// Thrust or reverse, and fire, from the keyboard or a joystick's port.
+  void _engineAndGun(int device);
 };

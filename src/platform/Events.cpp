@@ -155,9 +155,17 @@ void TextEvent(std::string_view text) {
   }
 }
 
-// The open joysticks by SDL instance id, each on the port it was given.
+// The game's pad buttons are SDL's game controller buttons, in the same order.
+static_assert(static_cast<int>(PadButton::South) == SDL_CONTROLLER_BUTTON_A);
+static_assert(static_cast<int>(PadButton::Start) == SDL_CONTROLLER_BUTTON_START);
+static_assert(static_cast<int>(PadButton::DpadRight) == SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+static_assert(static_cast<int>(PadButton::LeftTrigger) == SDL_CONTROLLER_BUTTON_MAX);
+
+// The open joysticks by SDL instance id, each on the port it was given; a pad whose layout SDL
+// knows is open as a game controller as well.
 struct OpenJoystick {
   SDL_Joystick* joystick;
+  SDL_GameController* controller;
   int port;
 };
 std::map<SDL_JoystickID, OpenJoystick>& Joysticks() {
@@ -165,52 +173,117 @@ std::map<SDL_JoystickID, OpenJoystick>& Joysticks() {
   return joysticks;
 }
 
-int PortOf(SDL_JoystickID id) {
+const OpenJoystick* Find(SDL_JoystickID id) {
   auto it = Joysticks().find(id);
-  return it == Joysticks().end() ? -1 : it->second.port;
+  return it == Joysticks().end() ? nullptr : &it->second;
 }
 
+// The port of a joystick read raw, or of a game controller (-1 for any other).
+int RawPortOf(SDL_JoystickID id) {
+  const OpenJoystick* open = Find(id);
+  return open && !open->controller ? open->port : -1;
+}
+int ControllerPortOf(SDL_JoystickID id) {
+  const OpenJoystick* open = Find(id);
+  return open && open->controller ? open->port : -1;
+}
+
+void Close(const OpenJoystick& open) {
+  if (open.controller) {
+    SDL_GameControllerClose(open.controller);
+  } else {
+    SDL_JoystickClose(open.joystick);
+  }
+}
+
+// A device plugged in, at start-up or while the game runs. SDL reports a game controller twice
+// (as a joystick, then as a controller), and a joystick that a new mapping made a controller as
+// a controller only: that one is opened again as a controller, on the port it had.
 void AddJoystick(int deviceIndex) {
-  if (PortOf(SDL_JoystickGetDeviceInstanceID(deviceIndex)) >= 0) return;  // already open
+  const bool controller = SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_IsGameController(deviceIndex);
+  const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
   int port = 0;
-  while (port < MAX_JOYSTICKS && Input().joyPresent(port)) ++port;
-  if (port == MAX_JOYSTICKS) return;
-  SDL_Joystick* joystick = SDL_JoystickOpen(deviceIndex);
+  if (const OpenJoystick* open = Find(id)) {
+    if (open->controller || !controller) return;  // already open as it should be
+    port = open->port;
+    Close(*open);
+    Joysticks().erase(id);
+  } else {
+    while (port < MAX_JOYSTICKS && Input().joyPresent(port)) ++port;
+    if (port == MAX_JOYSTICKS) return;
+  }
+  SDL_GameController* pad = controller ? SDL_GameControllerOpen(deviceIndex) : nullptr;
+  SDL_Joystick* joystick = pad ? SDL_GameControllerGetJoystick(pad) : SDL_JoystickOpen(deviceIndex);
   if (!joystick) {
     std::fprintf(stderr, "Joystick %d cannot be opened: %s\n", deviceIndex, SDL_GetError());
+    Input().setJoystick(port, false);
     return;
   }
-  Joysticks()[SDL_JoystickInstanceID(joystick)] = OpenJoystick{joystick, port};
-  Input().setJoystick(port, true);
+  Joysticks()[SDL_JoystickInstanceID(joystick)] = OpenJoystick{joystick, pad, port};
+  Input().setJoystick(port, true, pad != nullptr);
 }
 
 void RemoveJoystick(SDL_JoystickID id) {
   auto it = Joysticks().find(id);
-  if (it == Joysticks().end()) return;
+  if (it == Joysticks().end()) return;  // the second report of a game controller
   Input().setJoystick(it->second.port, false);
-  SDL_JoystickClose(it->second.joystick);
+  Close(it->second);
   Joysticks().erase(it);
 }
 
 float AxisValue(Sint16 value) { return value < 0 ? value / 32768.0f : value / 32767.0f; }
 
+void StickAxis(int port, bool vertical, Sint16 value) {
+  Input().setJoyAxis(port, vertical, AxisValue(value));
+}
+
 void JoyAxisEvent(const SDL_JoyAxisEvent& axis) {
-  const int port = PortOf(axis.which);
-  if (port < 0 || axis.axis > 1) return;
-  InputState& input = Input();
-  float x = input.joyX(port);
-  float y = input.joyY(port);
-  (axis.axis == 0 ? x : y) = AxisValue(axis.value);
-  input.setJoyAxes(port, x, y);
+  const int port = RawPortOf(axis.which);
+  if (port >= 0 && axis.axis <= 1) StickAxis(port, axis.axis == 1, axis.value);
 }
 
 void JoyButtonEvent(const SDL_JoyButtonEvent& button, bool down) {
-  const int port = PortOf(button.which);
+  const int port = RawPortOf(button.which);
   if (port < 0) return;
   if (down) {
     Input().pressJoyButton(port, button.button);
   } else {
     Input().releaseJoyButton(port, button.button);
+  }
+}
+
+void PadButtonEvent(int port, PadButton button, bool down) {
+  if (down) {
+    Input().pressPadButton(port, button);
+  } else {
+    Input().releasePadButton(port, button);
+  }
+}
+
+// A trigger is a button to the game: pressed past half way, let go below a quarter, so that a
+// finger resting near the middle does not make it chatter.
+void TriggerAxis(int port, PadButton trigger, Sint16 value) {
+  const bool held = Input().padDown(trigger, port);
+  if (!held && value > 32767 / 2) PadButtonEvent(port, trigger, true);
+  if (held && value < 32767 / 4) PadButtonEvent(port, trigger, false);
+}
+
+void ControllerAxisEvent(const SDL_ControllerAxisEvent& axis) {
+  const int port = ControllerPortOf(axis.which);
+  if (port < 0) return;
+  switch (axis.axis) {
+    case SDL_CONTROLLER_AXIS_LEFTX: StickAxis(port, false, axis.value); break;
+    case SDL_CONTROLLER_AXIS_LEFTY: StickAxis(port, true, axis.value); break;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: TriggerAxis(port, PadButton::LeftTrigger, axis.value); break;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: TriggerAxis(port, PadButton::RightTrigger, axis.value); break;
+    default: break;
+  }
+}
+
+void ControllerButtonEvent(const SDL_ControllerButtonEvent& button, bool down) {
+  const int port = ControllerPortOf(button.which);
+  if (port >= 0 && button.button < SDL_CONTROLLER_BUTTON_MAX) {
+    PadButtonEvent(port, static_cast<PadButton>(button.button), down);
   }
 }
 
@@ -239,8 +312,23 @@ void PumpEvents() {
       case SDL_JOYDEVICEADDED:
         AddJoystick(event.jdevice.which);
         break;
+      case SDL_CONTROLLERDEVICEADDED:
+        AddJoystick(event.cdevice.which);
+        break;
       case SDL_JOYDEVICEREMOVED:
         RemoveJoystick(event.jdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        RemoveJoystick(event.cdevice.which);
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        ControllerAxisEvent(event.caxis);
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        ControllerButtonEvent(event.cbutton, true);
+        break;
+      case SDL_CONTROLLERBUTTONUP:
+        ControllerButtonEvent(event.cbutton, false);
         break;
       case SDL_JOYAXISMOTION:
         JoyAxisEvent(event.jaxis);
@@ -258,6 +346,11 @@ void PumpEvents() {
 }
 
 void OpenJoysticks() {
+  // The controller subsystem reads SDL_GAMECONTROLLERCONFIG beside SDL's own mapping database.
+  // Without it, joysticks still work raw.
+  if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    std::fprintf(stderr, "No game controller support: %s\n", SDL_GetError());
+  }
   if (!SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
     std::fprintf(stderr, "No joystick support: %s\n", SDL_GetError());
     return;

@@ -1,6 +1,9 @@
-// Keyboard and joystick as the game reads them. Key codes are Windows virtual-key codes
+// Keyboard and joysticks as the game reads them. Key codes are Windows virtual-key codes
 // (8 Backspace, 13 Enter, 27 Escape, 32 Space, 37..40 Left/Up/Right/Down, 48..57 digits,
-// 65..90 letters). The window's events feed one InputState; tests feed it themselves.
+// 65..90 letters). A joystick is either a pad whose layout SDL knows (a game controller, read
+// by the place of its buttons) or a raw one, read by button number; the game asks for actions
+// (thrust, fire, start...), and one table turns each device's keys and buttons into them. The
+// window's events feed one InputState; tests feed it themselves.
 #pragma once
 
 #include <array>
@@ -18,6 +21,21 @@ constexpr int KEY_DOWN = 40;
 constexpr int MAX_JOYSTICKS = 8;
 constexpr int MAX_JOY_BUTTONS = 16;
 
+/// What the player does, whatever the device. Turning is not among them: the keyboard turns
+/// with Left and Right, a joystick points its stick (or a pad's d-pad) where the ship should head.
+enum class Action { Thrust, Reverse, Fire, Start, Back };
+
+/// The keyboard, where a device is asked for; the joysticks are their ports 0 and up.
+constexpr int KEYBOARD = -1;
+
+/// The buttons of a game controller by their place on the pad, in SDL's order; the two
+/// triggers follow as buttons of their own.
+enum class PadButton {
+  South, East, West, North, Back, Guide, Start, LeftStick, RightStick, LeftShoulder,
+  RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight, Misc, Paddle1, Paddle2, Paddle3,
+  Paddle4, Touchpad, LeftTrigger, RightTrigger, Count
+};
+
 /// The state behind KeyDown, KeyHit, GetChar and the joystick queries.
 class InputState {
  public:
@@ -31,10 +49,17 @@ class InputState {
   /// True when the focus was lost since the last call.
   bool takeFocusLoss();
 
-  void setJoystick(int port, bool present);
+  /// A joystick plugged in (a game controller when `controller`) or pulled out; either way
+  /// the port starts again with nothing held or counted.
+  void setJoystick(int port, bool present, bool controller = false);
+  /// The stick of a raw joystick, or the left stick of a game controller.
   void setJoyAxes(int port, float x, float y);
+  /// One axis of that stick: x, or y when `vertical` (positive downward).
+  void setJoyAxis(int port, bool vertical, float value);
   void pressJoyButton(int port, int button);
   void releaseJoyButton(int port, int button);
+  void pressPadButton(int port, PadButton button);
+  void releasePadButton(int port, PadButton button);
 
   bool keyDown(int vk) const;
   int keyHit(int vk);
@@ -43,18 +68,33 @@ class InputState {
 
   int joyCount() const;
   bool joyPresent(int port) const;
+  bool joyIsController(int port) const;
+  /// Where the stick points; on a game controller a held d-pad points instead.
   float joyX(int port) const;
   float joyY(int port) const;
   bool joyDown(int button, int port) const;
   int joyHit(int button, int port);
+  bool padDown(PadButton button, int port) const;
   void flushJoy(int port);
 
+  /// The action held on a device (KEYBOARD or a port).
+  bool actionDown(Action action, int device) const;
+  /// The presses of the action on a device since it was last asked; clears them.
+  int actionHit(Action action, int device);
+
  private:
+  /// Where a held d-pad points (-1..1 each way); false when none of its buttons is held.
+  bool dpadPoint(int port, float& x, float& y) const;
+
+  static constexpr int PAD_BUTTONS = static_cast<int>(PadButton::Count);
   struct Joy {
     bool present = false;
+    bool controller = false;
     float x = 0, y = 0;
     std::array<bool, MAX_JOY_BUTTONS> down{};
     std::array<int, MAX_JOY_BUTTONS> hits{};
+    std::array<bool, PAD_BUTTONS> padDown{};
+    std::array<int, PAD_BUTTONS> padHits{};
   };
   std::array<bool, 256> _down{};
   std::array<int, 256> _hits{};
@@ -82,3 +122,9 @@ bool JoyDown(int button, int port = 0);
 int JoyHit(int button, int port = 0);
 /// Forgets counted button presses of one port, or of all with -1.
 void FlushJoy(int port = -1);
+
+bool ActionDown(Action action, int device);
+int ActionHit(Action action, int device);
+/// The presses of Back on every device at once (Escape, a pad's Back): each state takes them as
+/// it takes Escape.
+int BackHit();

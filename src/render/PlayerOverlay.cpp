@@ -102,7 +102,7 @@ void DrawPausedBanner() {
   DrawCentred("PAUSED", SCREEN_HEIGHT / 2 + 10, 3);
   SetLineWidth(1);
   SetColor(255, 255, 255);
-  DrawCentred("P or Pause to go on, Escape to quit", SCREEN_HEIGHT / 2 + 45, 0.7f);
+  DrawCentred("P, Pause or Start to go on, Escape or Back to quit", SCREEN_HEIGHT / 2 + 45, 0.7f);
 }
 
 void DrawVolumeIndicator(int music, int effects, int steps, bool muted) {

@@ -7,6 +7,7 @@
 #include "objects/HumanPlayer.h"
 #include "platform/Clock.h"
 #include "platform/DegreeMath.h"
+#include "platform/Input.h"
 #include "render/Particle.h"
 #include "render/StarField.h"
 #include "render/VectorText.h"
@@ -114,8 +115,13 @@ void TIntroScreen::drawControls() {
   DrawImage(imgKeys, 40, 190, 0);
   SetScale(1, 1);
   if (!joystickPorts.empty()) {
+    // A pad with a known layout starts with its Start button; a raw one with its first button.
+    bool controller = false;
+    for (std::size_t i = 1; i < joystickPorts.size(); i += 2) {
+      controller = controller || Input().joyIsController(joystickPorts[i]);
+    }
     SetColor(0, 0, 255);
-    DrawVectorText("Press FIRE for ", -100, 230, 0.5f, 0.5f);
+    DrawVectorText(controller ? "Press START for " : "Press FIRE for ", -100, 230, 0.5f, 0.5f);
     SetColor(255, 255, 255);
     SetScale(0.15f, 0.15f);
     DrawImage(imgJoystick, 50, 230, 0);

@@ -1,4 +1,4 @@
-// The joysticks found at start-up, for the title screen and the choice of controls.
+// The joysticks plugged in, for the title screen and the choice of controls.
 #pragma once
 
 #include <vector>
@@ -6,3 +6,5 @@
 /// Pairs of (present flag, port number), one pair per joystick found, in port order; empty when
 /// there is none.
 std::vector<int> EnumerateJoysticks();
+/// The same pairs into `ports`, which keeps its room: the title asks every frame.
+void ListJoysticks(std::vector<int>& ports);
