@@ -178,6 +178,10 @@ const OpenJoystick* Find(SDL_JoystickID id) {
   return it == Joysticks().end() ? nullptr : &it->second;
 }
 
+int PortOf(SDL_JoystickID id) {
+  const OpenJoystick* open = Find(id);
+  return open ? open->port : -1;
+}
 // The port of a joystick read raw, or of a game controller (-1 for any other).
 int RawPortOf(SDL_JoystickID id) {
   const OpenJoystick* open = Find(id);
@@ -242,8 +246,10 @@ void JoyAxisEvent(const SDL_JoyAxisEvent& axis) {
   if (port >= 0 && axis.axis <= 1) StickAxis(port, axis.axis == 1, axis.value);
 }
 
+// A game controller's buttons are kept by number too, though the game reads them by place;
+// its axes are not: the mapping says which of them is the left stick.
 void JoyButtonEvent(const SDL_JoyButtonEvent& button, bool down) {
-  const int port = RawPortOf(button.which);
+  const int port = PortOf(button.which);
   if (port < 0) return;
   if (down) {
     Input().pressJoyButton(port, button.button);
