@@ -176,6 +176,9 @@ void THumanPlayer::_endSound() { _soundWarning = nullptr; }
 void THumanPlayer::_resetPlayer() {
   _refreshPlayer();
   _lives = 3;
+  // The keyboard until the title learns which device starts the game: a pad that played the
+  // last game and is gone now must not pause the next one.
+  _keyboard = true;
 }
 
 void THumanPlayer::_refreshPlayer() {

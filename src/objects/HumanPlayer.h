@@ -27,7 +27,8 @@ class THumanPlayer : public TPlayer {
   virtual void _startSound();
   /// Lets go of the warning; a play in progress runs to its end.
   virtual void _endSound();
-  /// A new game: back to the centre with a full shield, three lives and no kills.
+  /// A new game: back to the centre with a full shield, three lives and no kills, on the
+  /// keyboard until a pad starts it.
   virtual void _resetPlayer();
   /// The next wave: as _resetPlayer, keeping the lives.
   virtual void _refreshPlayer();
