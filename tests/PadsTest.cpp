@@ -79,6 +79,18 @@ class VirtualPad {
 // SDL's joystick subsystem up, with the known pad's layout in SDL_GAMECONTROLLERCONFIG, which
 // SDL reads as it starts.
 class PadsTest : public ::testing::Test {
+ public:
+  // Which actions the port holds, and the presses of each, counted and cleared.
+  static std::string Held(int port) {
+    std::string held;
+    for (Action action : {Action::Thrust, Action::Reverse, Action::Fire, Action::Start,
+                          Action::Back}) {
+      held += ActionDown(action, port) ? '1' : '0';
+      held += std::to_string(ActionHit(action, port));
+    }
+    return held;
+  }
+
  protected:
   void SetUp() override {
     const std::string mapping = std::string(KNOWN_GUID) + "," + KNOWN_LAYOUT;
@@ -95,17 +107,6 @@ class PadsTest : public ::testing::Test {
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK);
   }
-
-  // Which actions the port holds, and the presses of each, counted and cleared.
-  static std::string Held(int port) {
-    std::string held;
-    for (Action action : {Action::Thrust, Action::Reverse, Action::Fire, Action::Start,
-                          Action::Back}) {
-      held += ActionDown(action, port) ? '1' : '0';
-      held += std::to_string(ActionHit(action, port));
-    }
-    return held;
-  }
 };
 
 // What a button or an axis of the pad does, in the order Thrust, Reverse, Fire, Start, Back:
@@ -117,6 +118,28 @@ struct Case {
   Sint16 value;
   const char* held;
 };
+
+// Each case's button pressed (or axis moved) and let go again on the pad on port 0.
+template <std::size_t N>
+void PressEach(VirtualPad& pad, const Case (&cases)[N]) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.button >= 0) {
+      pad.button(c.button, true);
+    } else {
+      pad.axis(c.axis, c.value);
+    }
+    PumpEvents();
+    EXPECT_EQ(PadsTest::Held(0), c.held);
+    if (c.button >= 0) {
+      pad.button(c.button, false);
+    } else {
+      pad.axis(c.axis, 0);
+    }
+    PumpEvents();
+    EXPECT_EQ(PadsTest::Held(0), "0000000000") << "let go";
+  }
+}
 
 TEST_F(PadsTest, AKnownPadIsReadByThePlaceOfItsButtons) {
   VirtualPad pad(KNOWN_VENDOR);
@@ -135,23 +158,7 @@ TEST_F(PadsTest, AKnownPadIsReadByThePlaceOfItsButtons) {
       {"left trigger reverses", -1, 2, 32767, "0011000000"},
       {"a trigger short of half way does nothing", -1, 3, 16000, "0000000000"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.button >= 0) {
-      pad.button(c.button, true);
-    } else {
-      pad.axis(c.axis, c.value);
-    }
-    PumpEvents();
-    EXPECT_EQ(Held(0), c.held);
-    if (c.button >= 0) {
-      pad.button(c.button, false);
-    } else {
-      pad.axis(c.axis, 0);
-    }
-    PumpEvents();
-    EXPECT_EQ(Held(0), "0000000000") << "let go";
-  }
+  PressEach(pad, cases);
 }
 
 TEST_F(PadsTest, ATriggerHeldNearHalfWayDoesNotChatter) {
@@ -208,18 +215,7 @@ TEST_F(PadsTest, AnUnknownJoystickKeepsTheRawButtonNumbers) {
       {"button 7 does nothing", 7, 0, 0, "0000000000"},
       {"an axis past the stick's two does nothing", -1, 3, 32767, "0000000000"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.button >= 0) {
-      pad.button(c.button, true);
-    } else {
-      pad.axis(c.axis, c.value);
-    }
-    PumpEvents();
-    EXPECT_EQ(Held(0), c.held);
-    if (c.button >= 0) pad.button(c.button, false);
-    PumpEvents();
-  }
+  PressEach(pad, cases);
   pad.axis(0, 32767);
   PumpEvents();
   EXPECT_FLOAT_EQ(JoyX(0), 1.0f);
