@@ -68,7 +68,7 @@ extern std::unique_ptr<THighScore> highScore;
 extern std::string scoreFile;  ///< the table's file; start-up sets it
 extern int score;  ///< the running score of the game
 
-// Joysticks found at start-up: pairs of (present flag, port number)
+// The joysticks plugged in, as the title last listed them: pairs of (present flag, port number)
 extern std::vector<int> joystickPorts;
 
 // Images
