@@ -162,4 +162,26 @@ TEST(CommandLineTest, TheCommandLineWinsOverTheRememberedSettingsForItsRun) {
   EXPECT_EQ(chosen.settings, remembered);
 }
 
+TEST(CommandLineTest, TheInstalledGameKeepsItsTableInTheDataFolderUnlessScoresNamesAnother) {
+  const std::filesystem::path data = "/home/p/.local/share/starwrack/highscore.bin";
+  const StartupOptions installed =
+      OptionsForRun(ParseCommandLine({}, SETTINGS, data), {}, SETTINGS, data);
+  EXPECT_EQ(installed.scoresFile, data.string());
+  EXPECT_TRUE(installed.scoresInDataFolder);
+  EXPECT_NE(Usage(SETTINGS, data).find("kept in " + data.string()), std::string::npos);
+
+  const StartupOptions named = OptionsForRun(
+      ParseCommandLine({"--scores", "/tmp/t.bin"}, SETTINGS, data), {}, SETTINGS, data);
+  EXPECT_EQ(named.scoresFile, "/tmp/t.bin");
+  EXPECT_FALSE(named.scoresInDataFolder);
+
+  // Without a home the table is kept in memory, and the help says so.
+  const StartupOptions homeless =
+      OptionsForRun(ParseCommandLine({}, SETTINGS, std::filesystem::path()), {}, SETTINGS,
+                    std::filesystem::path());
+  EXPECT_EQ(homeless.scoresFile, "");
+  EXPECT_TRUE(homeless.scoresInDataFolder);
+  EXPECT_NE(Usage(SETTINGS, std::filesystem::path()).find("memory only"), std::string::npos);
+}
+
 }  // namespace

@@ -45,6 +45,26 @@ TEST(PlayerSettingsTest, TheFileLivesUnderTheConfigurationFolder) {
   }
 }
 
+TEST(PlayerSettingsTest, TheInstalledGamesTableLivesUnderTheDataFolder) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    std::filesystem::path expected;
+  };
+  const Case cases[] = {
+      {"/data", "/home/p", "/data/starwrack/highscore.bin"},
+      {nullptr, "/home/p", "/home/p/.local/share/starwrack/highscore.bin"},
+      {"", "/home/p", "/home/p/.local/share/starwrack/highscore.bin"},
+      {"relative/data", "/home/p", "/home/p/.local/share/starwrack/highscore.bin"},
+      {"/data", nullptr, "/data/starwrack/highscore.bin"},
+      {nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DataScoresFilePath(c.xdg, c.home), c.expected)
+        << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+  }
+}
+
 TEST(PlayerSettingsTest, WrittenSettingsReadBackTheSame) {
   PlayerSettings settings;
   settings.fullScreen = false;

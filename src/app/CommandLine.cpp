@@ -31,11 +31,12 @@ constexpr OptionSpec OPTIONS[] = {
     {Option::Version, 'V', "version", false},
 };
 
-CommandLine Refusal(const std::string& what, const std::filesystem::path& settingsFile) {
+CommandLine Refusal(const std::string& what, const std::filesystem::path& settingsFile,
+                    const DataScoresFile& dataScores) {
   CommandLine line;
   line.action = CommandLine::Action::Refuse;
   line.exitCode = CommandLine::EXIT_USAGE;
-  line.err = std::string(PROGRAM) + ": " + what + "\n" + Usage(settingsFile);
+  line.err = std::string(PROGRAM) + ": " + what + "\n" + Usage(settingsFile, dataScores);
   return line;
 }
 
@@ -65,9 +66,18 @@ std::string CheckScoresFile(const std::string& text) {
   return {};
 }
 
+// Where the table is kept when --scores names no other file, for the help text.
+std::string TableHome(const DataScoresFile& dataScores) {
+  if (!dataScores) return std::string(HIGHSCORE_FILE_NAME) + " in the folder the game runs in";
+  if (dataScores->empty()) {
+    return "memory only (neither XDG_DATA_HOME nor HOME is set)";
+  }
+  return dataScores->string();
+}
+
 }  // namespace
 
-std::string Usage(const std::filesystem::path& settingsFile) {
+std::string Usage(const std::filesystem::path& settingsFile, const DataScoresFile& dataScores) {
   std::string text = std::string("Usage: ") + std::string(PROGRAM) + R"( [OPTION]...
 Fly a small ship through a field of comets and shoot them to pieces.
 
@@ -93,8 +103,7 @@ Keys:
   Escape             quit (from the high-score table: back to the title)
 
 The high-score table is kept in )" +
-                     std::string(HIGHSCORE_FILE_NAME) +
-                     R"( in the folder the game runs in, unless
+                     TableHome(dataScores) + R"(, unless
 --scores names another file.
 Full screen or window, the volumes and sound off are remembered in
 $XDG_CONFIG_HOME/starwrack/settings (~/.config/starwrack/settings when
@@ -108,7 +117,8 @@ XDG_CONFIG_HOME is unset))";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args,
-                             const std::filesystem::path& settingsFile) {
+                             const std::filesystem::path& settingsFile,
+                             const DataScoresFile& dataScores) {
   CommandLine line;
   // Carries out one option; false (with the refusal in `line`) when its value is refused.
   auto apply = [&](const OptionSpec& spec, const std::string& value) {
@@ -124,14 +134,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
         break;
       case Option::Help:
         line.action = CommandLine::Action::Help;
-        line.out = Usage(settingsFile);
+        line.out = Usage(settingsFile, dataScores);
         break;
       case Option::Version:
         line.action = CommandLine::Action::Version;
         line.out = std::string(PROGRAM) + " " + STARWRACK_VERSION + "\n";
         break;
     }
-    if (!problem.empty()) line = Refusal(problem, settingsFile);
+    if (!problem.empty()) line = Refusal(problem, settingsFile, dataScores);
     return problem.empty();
   };
   // Help and version are carried out as soon as they are read, as getopt_long's callers do.
@@ -141,7 +151,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
     const std::string& arg = args[i];
     if (arg == "--") {
       if (i + 1 < args.size()) {
-        return Refusal("unexpected argument '" + args[i + 1] + "'", settingsFile);
+        return Refusal("unexpected argument '" + args[i + 1] + "'", settingsFile, dataScores);
       }
       break;
     }
@@ -164,21 +174,25 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
           candidates += " '--" + std::string(spec.longName) + "'";
         }
       }
-      if (matches == 0) return Refusal("unrecognized option '" + arg + "'", settingsFile);
+      if (matches == 0) {
+        return Refusal("unrecognized option '" + arg + "'", settingsFile, dataScores);
+      }
       if (matches > 1) {
         return Refusal("option '--" + name + "' is ambiguous; possibilities:" + candidates,
-                       settingsFile);
+                       settingsFile, dataScores);
       }
       const std::string longName = "--" + std::string(found->longName);
       std::string value;
       if (equals != std::string::npos) {
         if (!found->takesValue) {
-          return Refusal("option '" + longName + "' doesn't allow an argument", settingsFile);
+          return Refusal("option '" + longName + "' doesn't allow an argument", settingsFile,
+                         dataScores);
         }
         value = arg.substr(equals + 1);
       } else if (found->takesValue) {
         if (i + 1 >= args.size()) {
-          return Refusal("option '" + longName + "' requires an argument", settingsFile);
+          return Refusal("option '" + longName + "' requires an argument", settingsFile,
+                         dataScores);
         }
         value = args[++i];
       }
@@ -192,25 +206,32 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
           if (spec.shortName != 0 && spec.shortName == arg[k]) found = &spec;
         }
         if (!found) {
-          return Refusal(std::string("invalid option -- '") + arg[k] + "'", settingsFile);
+          return Refusal(std::string("invalid option -- '") + arg[k] + "'", settingsFile,
+                         dataScores);
         }
         if (!apply(*found, {})) return line;
       }
       continue;
     }
-    return Refusal("unexpected argument '" + arg + "'", settingsFile);
+    return Refusal("unexpected argument '" + arg + "'", settingsFile, dataScores);
   }
   return line;
 }
 
 StartupOptions OptionsForRun(const CommandLine& line, const PlayerSettings& remembered,
-                             const std::filesystem::path& settingsFile) {
+                             const std::filesystem::path& settingsFile,
+                             const DataScoresFile& dataScores) {
   StartupOptions options;
   options.fullScreen = line.fullScreen.value_or(remembered.fullScreen);
   options.seedFromClock = !line.seed.has_value();
   options.seed = line.seed.value_or(0);
   if (line.noSound) options.soundEngine = CreateSilentSoundEngine();
-  if (!line.scoresFile.empty()) options.scoresFile = line.scoresFile;
+  if (!line.scoresFile.empty()) {
+    options.scoresFile = line.scoresFile;
+  } else if (dataScores) {
+    options.scoresFile = dataScores->string();
+    options.scoresInDataFolder = true;
+  }
   options.settings = remembered;
   options.settingsFile = settingsFile;
   return options;

@@ -35,15 +35,23 @@ struct CommandLine {
   std::string scoresFile;          ///< --scores FILE; empty: the default
 };
 
+/// Where the installed game keeps its table unless --scores names another file (empty: in
+/// memory only); unset for the game run from its build folder, which keeps highscore.bin in
+/// the folder it runs in.
+using DataScoresFile = std::optional<std::filesystem::path>;
+
 /// Reads the arguments after the program's name. `settingsFile` is where the settings live,
 /// for the help text (empty: they are not remembered).
 CommandLine ParseCommandLine(const std::vector<std::string>& args,
-                             const std::filesystem::path& settingsFile);
+                             const std::filesystem::path& settingsFile,
+                             const DataScoresFile& dataScores = std::nullopt);
 
 /// The help text: every option, the keys, and where the table and the settings are kept.
-std::string Usage(const std::filesystem::path& settingsFile);
+std::string Usage(const std::filesystem::path& settingsFile,
+                  const DataScoresFile& dataScores = std::nullopt);
 
 /// The start-up options of this run: the remembered settings with the command line over them.
 /// Changes made in play are remembered in `settingsFile` (empty: not remembered).
 StartupOptions OptionsForRun(const CommandLine& line, const PlayerSettings& remembered,
-                             const std::filesystem::path& settingsFile);
+                             const std::filesystem::path& settingsFile,
+                             const DataScoresFile& dataScores = std::nullopt);

@@ -65,7 +65,7 @@ extern const TVectorFont vectorFont;  ///< a constant table, defined in render/V
 extern std::array<std::string, 10> scoreNames;
 extern std::array<int, 10> scoreValues;
 extern std::unique_ptr<THighScore> highScore;
-extern std::string scoreFile;  ///< the table's file; start-up sets it
+extern std::string scoreFile;  ///< the table's file, empty: kept in memory; start-up sets it
 extern int score;  ///< the running score of the game
 
 // Joysticks found at start-up: pairs of (present flag, port number)

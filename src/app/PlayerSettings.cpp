@@ -85,6 +85,18 @@ std::filesystem::path SettingsFilePath(const char* xdgConfigHome, const char* ho
   return base / "starwrack" / "settings";
 }
 
+std::filesystem::path DataScoresFilePath(const char* xdgDataHome, const char* home) {
+  std::filesystem::path base;
+  if (xdgDataHome && *xdgDataHome && std::filesystem::path(xdgDataHome).is_absolute()) {
+    base = xdgDataHome;
+  } else if (home && *home) {
+    base = std::filesystem::path(home) / ".local" / "share";
+  } else {
+    return {};
+  }
+  return base / "starwrack" / "highscore.bin";
+}
+
 PlayerSettings ParsePlayerSettings(std::string_view text, std::vector<std::string>& warnings) {
   const PlayerSettings defaults;
   PlayerSettings settings;

@@ -33,6 +33,10 @@ struct PlayerSettings {
 /// that is unset or not an absolute path (as the base directory rules ask). Empty when neither
 /// variable gives a folder: the settings are then not remembered.
 std::filesystem::path SettingsFilePath(const char* xdgConfigHome, const char* home);
+/// The installed game's high-score table: $XDG_DATA_HOME/starwrack/highscore.bin, or
+/// ~/.local/share/starwrack/highscore.bin when that is unset or not an absolute path. Empty when
+/// neither variable gives a folder: the table is then kept in memory only.
+std::filesystem::path DataScoresFilePath(const char* xdgDataHome, const char* home);
 
 /// The settings in a file's text; every problem adds one line (without a newline) to warnings.
 PlayerSettings ParsePlayerSettings(std::string_view text, std::vector<std::string>& warnings);

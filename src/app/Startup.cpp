@@ -2,6 +2,12 @@
 
 #include <box2d/b2_world.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -113,6 +119,30 @@ void LoadSounds() {
   sndWarning = AddSound("Sounds\\Warning.mp3");
 }
 
+// The installed game's table lives in the player's data folder, made here when missing. When it
+// cannot be made or written the game still plays: the table is read if it is there and kept in
+// memory, and the player learns why nothing is saved.
+void PrepareScoresFolder(const std::string& file) {
+  if (file.empty()) {
+    std::fprintf(stderr,
+                 "starwrack: neither XDG_DATA_HOME nor HOME is set: the high-score table is kept "
+                 "in memory for this run\n");
+    return;
+  }
+  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!error && access(folder.c_str(), W_OK | X_OK) != 0) {
+    error = std::error_code(errno, std::generic_category());
+  }
+  if (error) {
+    std::fprintf(stderr,
+                 "starwrack: cannot keep the high-score table in %s (%s): it is kept in memory "
+                 "for this run\n",
+                 folder.c_str(), error.message().c_str());
+  }
+}
+
 }  // namespace
 
 bool StartUp(StartupOptions options) {
@@ -154,6 +184,7 @@ bool StartUp(StartupOptions options) {
 
   settings = std::make_unique<TSettings>();
   scoreFile = options.scoresFile;
+  if (options.scoresInDataFolder) PrepareScoresFolder(scoreFile);
   scoreNames.fill("");
   scoreValues.fill(0);
   score = 0;

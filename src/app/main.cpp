@@ -14,15 +14,23 @@
 int main(int argc, char** argv) {
   const std::filesystem::path settingsFile =
       SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-  const CommandLine line =
-      ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), settingsFile);
+#ifdef STARWRACK_INSTALLED
+  // The installed game writes nothing into the folder it was started from (from a menu, the
+  // home folder): its table lives in the player's data folder.
+  const DataScoresFile dataScores =
+      DataScoresFilePath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+#else
+  const DataScoresFile dataScores;
+#endif
+  const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                            settingsFile, dataScores);
   if (line.action != CommandLine::Action::Play) {
     std::fputs(line.out.c_str(), stdout);
     std::fputs(line.err.c_str(), stderr);
     return line.exitCode;
   }
   // Without a display start-up has said why and made nothing.
-  if (!StartUp(OptionsForRun(line, LoadPlayerSettings(settingsFile), settingsFile))) {
+  if (!StartUp(OptionsForRun(line, LoadPlayerSettings(settingsFile), settingsFile, dataScores))) {
     return EXIT_FAILURE;
   }
   RunMainLoop();

@@ -98,7 +98,8 @@ void THighScore::ReadFromFile() {
 
 bool THighScore::LoadFile() {
   const auto before = std::make_pair(scoreNames, scoreValues);
-  const FileKind kind = KindOf(scoreFile);
+  // No file name: the table is kept in memory only.
+  const FileKind kind = scoreFile.empty() ? FileKind::Other : KindOf(scoreFile);
   if (kind == FileKind::Regular) HighScoreFile = ReadFile(scoreFile);
   if (!HighScoreFile && kind == FileKind::Missing) {
     initScoreTable();
@@ -123,7 +124,7 @@ bool THighScore::saveFile() {
   RC4SingleString();
 
   // A file that stands there but cannot be read may hold the player's table: keep it.
-  const FileKind kind = KindOf(scoreFile);
+  const FileKind kind = scoreFile.empty() ? FileKind::Other : KindOf(scoreFile);
   if (kind == FileKind::Other) return false;
   if (kind == FileKind::Regular && !ReadFile(scoreFile)) return false;
   return ReplaceFile(scoreFile, SingleString);

@@ -62,13 +62,15 @@ XvfbServer::~XvfbServer() {
 
 GameProcess::GameProcess(const std::string& display, const std::string& workDir,
                          const std::vector<std::string>& extraEnv,
-                         const std::vector<std::string>& args)
+                         const std::vector<std::string>& args, const std::string& binaryPath,
+                         const std::string& stderrPath)
     : _display(display) {
-  std::string binary = Env("STARWRACK_BINARY");
+  std::string binary = binaryPath.empty() ? Env("STARWRACK_BINARY") : binaryPath;
   if (binary.empty()) return;
   _pid = fork();
   if (_pid == 0) {
     if (chdir(workDir.c_str()) != 0) _exit(126);
+    if (!stderrPath.empty() && !std::freopen(stderrPath.c_str(), "w", stderr)) _exit(126);
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
