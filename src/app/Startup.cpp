@@ -117,6 +117,7 @@ void StartUp(StartupOptions options) {
   std::jthread loader([&shipImages, images = options.openGraphics] {
     if (images) LoadImages(shipImages);
     LoadSounds();
+    EndThread();
   });
 
   if (options.openGraphics) {
