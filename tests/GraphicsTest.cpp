@@ -1,6 +1,7 @@
 // The drawing layer, drawn for real with GL into the 800x600 frame and read back.
 #include "platform/Graphics.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -739,8 +740,24 @@ TEST(GraphicsDisplayTest, ImagesOutliveAndPrecedeTheDisplay) {
   ASSERT_EQ(p.size(), 4u);
   EXPECT_EQ(p[0], 255);
   FlipScreen();
+  // Each switch is carried out: the state, the window's flags and its size follow it.
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(window, nullptr);
+  SDL_DisplayMode desktop{};
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window), &desktop), 0);
+  const auto expectShown = [window, &desktop](bool fullScreen) {
+    EXPECT_EQ(GraphicsFullScreen(), fullScreen);
+    EXPECT_EQ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0, fullScreen);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, fullScreen ? desktop.w : 800);
+    EXPECT_EQ(h, fullScreen ? desktop.h : 600);
+  };
+  expectShown(true);
   ToggleFullScreen();
+  expectShown(false);
   ToggleFullScreen();
+  expectShown(true);
   DrawImage(early, 60, 60);
   FlipScreen();
   EXPECT_EQ(LastFrameStats().drawCalls, 1);

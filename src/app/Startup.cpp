@@ -165,6 +165,7 @@ bool StartUp(StartupOptions options) {
   std::jthread loader([&shipImages, images = options.openGraphics] {
     if (images) LoadImages(shipImages);
     LoadSounds();
+    EndThread();
   });
 
   // A depth asks for full screen; without one the frame opens in a window.

@@ -207,6 +207,16 @@ bool ForEachPixel(const std::string& pngPath, int x, int y, int w, int h,
 
 }  // namespace
 
+bool WaitForScreen(GameProcess& game, const std::string& pngPath,
+                   const std::function<bool(const std::string& pngPath)>& shows, int timeoutMs) {
+  const auto start = Clock::now();
+  for (;;) {
+    if (game.screenshot(pngPath) && shows(pngPath)) return true;
+    if (ElapsedMs(start) > timeoutMs) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+}
+
 bool TitleColour(int r, int g, int b) { return b > 120 && g < 60 && r + g + b > 150; }
 
 double MeanBrightness(const std::string& pngPath, int x, int y, int w, int h) {

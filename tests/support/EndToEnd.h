@@ -80,6 +80,11 @@ class TempDir {
   std::string _path;
 };
 
+/// Takes screenshots of the game's screen into pngPath until shows(pngPath) holds, for at most
+/// timeoutMs; false when it never showed.
+bool WaitForScreen(GameProcess& game, const std::string& pngPath,
+                   const std::function<bool(const std::string& pngPath)>& shows, int timeoutMs);
+
 /// The title's lettering: pure blue and magenta.
 bool TitleColour(int r, int g, int b);
 /// Mean brightness (0..255) of an RGB rectangle of a PNG screenshot; -1 when unreadable.
