@@ -1,6 +1,6 @@
 // What the player chose and the game remembers from one run to the next: full screen or a
-// window, the music and effects volumes, mute, the window's size. They are kept as plain text, one `key = value`
-// a line:
+// window, the music and effects volumes, mute, the window's size. They are kept as plain text,
+// one `key = value` a line:
 //
 //   fullscreen = yes          yes or no
 //   music_volume = 7          0 (silent) to 10 (loudest)
