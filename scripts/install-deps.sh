@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libgl-dev libegl-dev
   libbox2d-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils imagemagick libx11-dev
+  xvfb xdotool x11-utils imagemagick libx11-dev openbox
   hershey-fonts-data sox
   desktop-file-utils appstream dpkg-dev groff-base
 )

@@ -105,9 +105,9 @@ Keys:
 The high-score table is kept in )" +
                      TableHome(dataScores) + R"(, unless
 --scores names another file.
-Full screen or window, the volumes and sound off are remembered in
-$XDG_CONFIG_HOME/starwrack/settings (~/.config/starwrack/settings when
-XDG_CONFIG_HOME is unset))";
+Full screen or window, the window's size, the volumes and sound off are
+remembered in $XDG_CONFIG_HOME/starwrack/settings
+(~/.config/starwrack/settings when XDG_CONFIG_HOME is unset))";
   if (settingsFile.empty()) {
     text += "; with neither XDG_CONFIG_HOME nor HOME set\nthey are not remembered.\n";
   } else {

@@ -43,6 +43,8 @@ constexpr int PARTICLE_SLOTS = 2048;
 
 constexpr int IMAGE_FLAGS = FILTEREDIMAGE | MIPMAPPEDIMAGE;
 const char* const MUSIC = "Sounds\\Music2.mp3";
+// The ship, from the same art as the desktop's icon; the window manager scales it as it needs.
+const std::string WINDOW_ICON = std::string(INCBIN_PREFIX) + "Icons\\starwrack-64.png";
 
 // Images are decoded away from the display, handle at their centre, and uploaded once it is open.
 TImagePtr LoadStrip(const char* name, int cellW, int cellH, int count) {
@@ -168,7 +170,10 @@ bool StartUp(StartupOptions options) {
     EndThread();
   });
 
-  // A depth asks for full screen; without one the frame opens in a window.
+  // A depth asks for full screen; without one the frame opens in a window, at the size the
+  // player last gave it.
+  SetWindowedSize(options.settings.windowWidth, options.settings.windowHeight);
+  if (options.openGraphics) SetWindowIcon(WINDOW_ICON);
   if (options.openGraphics &&
       !OpenGraphics(SCREEN_WIDTH, SCREEN_HEIGHT, options.fullScreen ? 32 : 0, SCREEN_HZ, 0)) {
     loader.join();

@@ -8,6 +8,7 @@
 
 #include "platform/App.h"
 #include "platform/Graphics.h"
+#include "platform/GraphicsState.h"
 #include "platform/Input.h"
 
 namespace {
@@ -235,6 +236,11 @@ void PumpEvents() {
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Input().loseFocus();
+        // The present reads the window's size anew each frame; the size is noted to be
+        // remembered.
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          gfx::WindowResized(event.window.data1, event.window.data2);
+        }
         break;
       case SDL_JOYDEVICEADDED:
         AddJoystick(event.jdevice.which);

@@ -1,6 +1,6 @@
 // The window's event pump, called by FlipScreen once per frame: keys, typed text and joystick
 // movements go into the input state, a quit event becomes a close request, Alt+Enter switches
-// between full screen and a window.
+// between full screen and a window, and the window's size is noted when the player resizes it.
 #pragma once
 
 void PumpEvents();

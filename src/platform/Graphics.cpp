@@ -15,10 +15,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/GLFunctions.h"
 #include "platform/GLImage.h"
 #include "platform/GraphicsState.h"
+#include "platform/PngCodec.h"
 
 using namespace gl;
 using namespace gfx;
@@ -271,14 +275,49 @@ bool CreateGLObjects() {
 
 // ---- the window ----------------------------------------------------------------------------
 
+// The remembered window size, no larger than the desktop's room for windows: a size kept from
+// a larger display would otherwise open partly off screen.
+void FitWindowedSize(SDL_Window* window, int& w, int& h) {
+  w = g.windowWidth;
+  h = g.windowHeight;
+  const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+  SDL_Rect room;
+  if (display >= 0 && SDL_GetDisplayUsableBounds(display, &room) == 0 && room.w > 0 &&
+      room.h > 0) {
+    w = std::max(std::min(w, room.w), MIN_WINDOW_WIDTH);
+    h = std::max(std::min(h, room.h), MIN_WINDOW_HEIGHT);
+  }
+}
+
+void ApplyIcon(SDL_Window* window) {
+  if (g.icon.empty()) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      g.icon.data(), g.iconWidth, g.iconHeight, 32, g.iconWidth * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    std::fprintf(stderr, "OpenGraphics: no window icon: %s\n", SDL_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
 SDL_Window* CreateWindow(bool fullScreen) {
   if (fullScreen && g.fullScreenRefused) {
     SDL_SetError("the display refuses full screen");
     return nullptr;
   }
-  Uint32 flags = SDL_WINDOW_OPENGL | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  return SDL_CreateWindow("STARWRACK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, g.width,
-                          g.height, flags);
+  // Resizable also lets the window manager maximise it; the frame is scaled into any size.
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE |
+                 (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  int w = 0, h = 0;
+  FitWindowedSize(nullptr, w, h);
+  SDL_Window* window =
+      SDL_CreateWindow("STARWRACK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (window) {
+    SDL_SetWindowMinimumSize(window, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
+    ApplyIcon(window);
+  }
+  return window;
 }
 
 // A window with a GL 3.3 context: core profile first, then whatever the driver gives, which
@@ -432,7 +471,9 @@ void ToggleFullScreen() {
   if (!g.open) return;
   if (g.fullScreen) {
     SDL_SetWindowFullscreen(g.window, 0);
-    SDL_SetWindowSize(g.window, g.width, g.height);
+    int w = 0, h = 0;
+    FitWindowedSize(g.window, w, h);
+    SDL_SetWindowSize(g.window, w, h);
     SDL_SetWindowPosition(g.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     g.fullScreen = false;
   } else if (g.fullScreenRefused) {
@@ -450,6 +491,52 @@ void RefuseFullScreen(bool refuse) { g.fullScreenRefused = refuse; }
 
 int GraphicsWidth() { return g.width; }
 int GraphicsHeight() { return g.height; }
+
+void SetWindowedSize(int w, int h) {
+  g.windowWidth = std::max(w, MIN_WINDOW_WIDTH);
+  g.windowHeight = std::max(h, MIN_WINDOW_HEIGHT);
+}
+
+void GetWindowedSize(int& w, int& h) {
+  w = g.windowWidth;
+  h = g.windowHeight;
+}
+
+bool SetWindowIcon(const std::string& path) {
+  std::vector<unsigned char> bytes;
+  const unsigned char* data = nullptr;
+  std::size_t size = 0;
+  std::vector<std::uint8_t> rgba;
+  int w = 0, h = 0;
+  std::string error = "cannot be read";
+  if (!ReadWholeFile(path, bytes, data, size) || !DecodePng(data, size, rgba, w, h, error)) {
+    std::fprintf(stderr, "SetWindowIcon: '%s': %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  g.icon = std::move(rgba);
+  g.iconWidth = w;
+  g.iconHeight = h;
+  if (g.open) ApplyIcon(g.window);
+  return true;
+}
+
+void GetWindowIconSize(int& w, int& h) {
+  w = g.icon.empty() ? 0 : g.iconWidth;
+  h = g.icon.empty() ? 0 : g.iconHeight;
+}
+
+namespace gfx {
+
+// Only a plain window's size is the player's choice: full screen and maximised sizes are the
+// desktop's, and the window returns from them to the size before.
+void WindowResized(int w, int h) {
+  if (!g.open || g.fullScreen) return;
+  const Uint32 taken = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED;
+  if (SDL_GetWindowFlags(g.window) & taken) return;
+  SetWindowedSize(w, h);
+}
+
+}  // namespace gfx
 
 // ---- drawing state -------------------------------------------------------------------------
 

@@ -85,22 +85,6 @@ GLuint ImageTexture(TGLImage* image) {
   return image->texture;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes,
-                   const unsigned char*& data, std::size_t& size) {
-  if (const EmbeddedFile* file = FindEmbeddedPath(path)) {
-    data = file->data;
-    size = file->size;
-    return true;
-  }
-  if (path.compare(0, INCBIN_PREFIX.size(), INCBIN_PREFIX) == 0) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  data = bytes.data();
-  size = bytes.size();
-  return true;
-}
-
 std::shared_ptr<TGLImage> NewImage(int w, int h, int frames, int flags, bool midHandle) {
   auto image = std::make_shared<TGLImage>();
   image->width = w;
@@ -117,6 +101,22 @@ std::shared_ptr<TGLImage> NewImage(int w, int h, int frames, int flags, bool mid
 }  // namespace
 
 namespace gfx {
+
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes,
+                   const unsigned char*& data, std::size_t& size) {
+  if (const EmbeddedFile* file = FindEmbeddedPath(path)) {
+    data = file->data;
+    size = file->size;
+    return true;
+  }
+  if (path.compare(0, INCBIN_PREFIX.size(), INCBIN_PREFIX) == 0) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  data = bytes.data();
+  size = bytes.size();
+  return true;
+}
 
 GLuint MakeArrayTexture(int w, int h, int layers, int flags, const std::uint8_t* pixels) {
   GLuint texture = 0;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/GLFunctions.h"
@@ -62,6 +63,11 @@ struct GraphicsState {
   int width = 800;
   int height = 600;
   int hz = 85;
+  // The window's size when it is not full screen, and the icon it carries (RGBA rows).
+  int windowWidth = 800;
+  int windowHeight = 600;
+  std::vector<std::uint8_t> icon;
+  int iconWidth = 0, iconHeight = 0;
   unsigned generation = 0;
   GraphicsBackend backend = GraphicsBackend::GL;
 
@@ -134,6 +140,14 @@ void BindFrame();
 void UploadVertices(const Vertex* vertices, std::size_t count);
 void Flush();
 void FlushIfQueued(GLuint texture);
+
+// The window: a resize the window manager reports (Events).
+void WindowResized(int w, int h);
+
+// A file's bytes, from the embedded files ("incbin::" paths) or the disk; bytes holds them when
+// they come from the disk.
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes,
+                   const unsigned char*& data, std::size_t& size);
 
 // Images and lettering: their textures.
 GLuint MakeArrayTexture(int w, int h, int layers, int flags, const std::uint8_t* pixels);
