@@ -154,6 +154,7 @@ bool StartUp(StartupOptions options) {
 
   settings = std::make_unique<TSettings>();
   scoreFile = options.scoresFile;
+  scoreMemory = std::move(options.tableInMemory);
   scoreNames.fill("");
   scoreValues.fill(0);
   score = 0;
@@ -226,6 +227,7 @@ void ShutDown() {
   if (stateMachine) stateMachine->Free();
   stateMachine.reset();
   highScore.reset();
+  scoreMemory.reset();
   starField.reset();
   particleList.clear();
   renderer.reset();
