@@ -1,5 +1,6 @@
 #include "support/EndToEnd.h"
 
+#include <fcntl.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -62,13 +63,18 @@ XvfbServer::~XvfbServer() {
 
 GameProcess::GameProcess(const std::string& display, const std::string& workDir,
                          const std::vector<std::string>& extraEnv,
-                         const std::vector<std::string>& args)
+                         const std::vector<std::string>& args, const std::string& outputFile)
     : _display(display) {
   std::string binary = Env("STARWRACK_BINARY");
   if (binary.empty()) return;
   _pid = fork();
   if (_pid == 0) {
     if (chdir(workDir.c_str()) != 0) _exit(126);
+    if (!outputFile.empty()) {
+      const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
+      close(out);
+    }
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -29,10 +29,11 @@ class GameProcess {
  public:
   /// Starts STARWRACK_BINARY (set by the build) in workDir with DISPLAY = display and the
   /// arguments args. Its settings are kept under workDir/config unless extraEnv sets
-  /// XDG_CONFIG_HOME: a test never touches the player's own.
+  /// XDG_CONFIG_HOME: a test never touches the player's own. Its standard output goes to
+  /// outputFile when one is named.
   GameProcess(const std::string& display, const std::string& workDir,
               const std::vector<std::string>& extraEnv = {},
-              const std::vector<std::string>& args = {});
+              const std::vector<std::string>& args = {}, const std::string& outputFile = {});
   ~GameProcess();
   GameProcess(const GameProcess&) = delete;
   GameProcess& operator=(const GameProcess&) = delete;
