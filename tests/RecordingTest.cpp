@@ -303,6 +303,20 @@ TEST(RecordingReaderTest, RefusesEachDamagedFileWithItsReason) {
   EXPECT_EQ(rec.frames.size(), 2u);
 }
 
+TEST(RecordingReaderTest, KeepsASeedDrawnAtStartUpWhateverItsSign) {
+  TempDir dir;
+  const std::string file = dir.file("negative.rec");
+  TRecordingWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.open(file, StartOf(-624916322, TableBytes{}), error)) << error;
+  writer.addStart(0, {});
+  writer.addFrame(12, {});
+  ASSERT_TRUE(writer.finish());
+  Recording rec;
+  ASSERT_TRUE(ReadRecordingFile(file, rec, error)) << error;
+  EXPECT_EQ(rec.seed, -624916322);
+}
+
 TEST(RecordingReaderTest, ReadsOnlyRegularFiles) {
   TempDir dir;
   Recording rec;

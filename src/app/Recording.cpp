@@ -271,11 +271,12 @@ bool ParseRecording(const std::string& bytes, Recording& rec, std::string& error
   const unsigned tableKind = in.u8();
   const std::uint32_t tableLength = in.u32();
   if (!in.ok()) return Fail(error, "the recording is cut off in its header");
-  if (versionLength == 0 || versionLength > MAX_VERSION_LENGTH || seed > INT_MAX ||
+  if (versionLength == 0 || versionLength > MAX_VERSION_LENGTH ||
       tableKind > 2 || tableLength > MAX_TABLE_BYTES ||
       (tableKind != static_cast<unsigned>(TableBytes::Kind::Readable) && tableLength != 0)) {
     return Fail(error, "the recording's header is damaged");
   }
+  // Any int: a seed drawn at start-up may be negative, and is kept as its bits.
   rec.seed = static_cast<int>(seed);
   rec.table.kind = static_cast<TableBytes::Kind>(tableKind);
   rec.table.bytes = in.bytes(tableLength);
