@@ -64,8 +64,8 @@ RecordedGame RecordAutopilot(const std::string& file, int seed, int frames) {
   TGameRun run(std::move(options));
   TRecorder recorder;
   std::string error;
-  EXPECT_TRUE(recorder.open(file, StartOf(seed, ReadTableBytes(std::string(HIGHSCORE_FILE_NAME))), error))
-      << error;
+  const TableBytes table = ReadTableBytes(std::string(HIGHSCORE_FILE_NAME));
+  EXPECT_TRUE(recorder.open(file, StartOf(seed, table), error)) << error;
   recorder.started();
   RecordedPilot pilot(recorder);
   run.setInput(&pilot);
@@ -244,6 +244,9 @@ TEST(RecordingReaderTest, RefusesEachDamagedFileWithItsReason) {
   const std::string frame = std::string("F\x0c\x00", 3);
   const std::string start = std::string("S\x00\x00", 3);
   const std::string end1 = std::string("E\x01", 2);
+  auto withFrame = [&](const std::string& record) {
+    return sample.header + Chunk(start + record);
+  };
 
   struct Case {
     const char* name;
@@ -275,16 +278,16 @@ TEST(RecordingReaderTest, RefusesEachDamagedFileWithItsReason) {
       {"wrong frame count", sample.header + Chunk(start + frame + std::string("E\x02", 2)),
        "the recording's end does not match its frames"},
       {"unknown record", sample.header + Chunk(start + "Z"), "the recording's data is damaged"},
-      {"key code out of range", sample.header + Chunk(start + std::string("F\x0c\x01\x01\xac\x02", 6)),
+      {"key code out of range", withFrame(std::string("F\x0c\x01\x01\xac\x02", 6)),
        "a frame's input is damaged"},
-      {"unknown event", sample.header + Chunk(start + std::string("F\x0c\x01\x0b", 4)),
+      {"unknown event", withFrame(std::string("F\x0c\x01\x0b", 4)),
        "a frame's input is damaged"},
-      {"endless number", sample.header + Chunk(start + std::string("F\xff\xff\xff\xff\xff\x01", 7)),
+      {"endless number", withFrame(std::string("F\xff\xff\xff\xff\xff\x01", 7)),
        "a frame's time is damaged"},
-      {"axis out of range",
-       sample.header + Chunk(start + std::string("F\x0c\x01\x07\x00\x00\x00\x00\x40\x00\x00\x00\x00", 13)),
+      {"axis out of range",  // x = 2.0
+       withFrame(std::string("F\x0c\x01\x07\x00\x00\x00\x00\x40\x00\x00\x00\x00", 13)),
        "a frame's input is damaged"},
-      {"too many events", sample.header + Chunk(start + std::string("F\x0c\xff\xff\x01", 5)),
+      {"too many events", withFrame(std::string("F\x0c\xff\xff\x01", 5)),
        "a frame's input is damaged"},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // The real binary records a game played with keys under Xvfb and ended with Escape, then plays
 // the recording back by itself to the same frame count, score and state, leaving the table file
-// as it was; P holds a replay; a damaged recording is refused before any window opens.
+// as it was; P holds a replay; without a display nothing is recorded, and a damaged recording is
+// refused before any window opens.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -91,17 +92,28 @@ TEST(ReplayEndToEnd, AGamePlayedWithKeysReplaysToTheSameLine) {
   EXPECT_EQ(Summary(ReadWholeFile(dir.file("held.out")), "replayed"), recorded);
 }
 
-TEST(ReplayEndToEnd, ADamagedRecordingIsRefusedBeforeAnyWindowOpens) {
-  TempDir dir;
-  WriteWholeFile(dir.file("cut.rec"), "SWRKRPLY\x01");
-  // No display at all: a refusal must not need one.
-  const std::string command = "cd '" + dir.path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
-                              "XDG_CONFIG_HOME='" + dir.path() + "/config' timeout 10 '" +
-                              std::getenv("STARWRACK_BINARY") +
-                              "' --replay cut.rec >out 2>err";
+// Runs the binary with `args` in `folder` as on a machine without a display: no X or Wayland
+// display and no video driver named. Its exit code.
+int RunWithoutDisplay(const std::string& folder, const std::string& args) {
+  const std::string command = "cd '" + folder + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
+                              "-u SDL_VIDEODRIVER XDG_CONFIG_HOME='" + folder +
+                              "/config' timeout 10 '" +
+                              std::getenv("STARWRACK_BINARY") + "' " + args + " >out 2>err";
   const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ReplayEndToEnd, WithoutADisplayNothingIsRecordedAndADamagedRecordingIsRefused) {
+  TempDir dir;
+  // A run that never opens leaves no recording behind, not even a part of one.
+  EXPECT_EQ(RunWithoutDisplay(dir.path(), "--record game.rec"), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("game.rec")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("game.rec.part")));
+  std::filesystem::remove(dir.file("highscore.bin"));
+
+  WriteWholeFile(dir.file("cut.rec"), "SWRKRPLY\x01");
+  // A refusal needs no display.
+  EXPECT_EQ(RunWithoutDisplay(dir.path(), "--replay cut.rec"), 2);
   EXPECT_EQ(ReadWholeFile(dir.file("out")), "");
   EXPECT_EQ(ReadWholeFile(dir.file("err")),
             "starwrack: cut.rec: the recording is cut off in its header\n");

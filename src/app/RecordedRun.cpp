@@ -31,7 +31,7 @@ int CurrentState() {
 
 // The main loop, also ended by the game's own end (EndProgram, which here comes back) and by
 // `more` turning false; the close request is handed to the current state as RunMainLoop does.
-// `beforeFrame` runs before each frame and may run a frame of its own instead (true).
+// `instead` runs before each frame and may show a frame of its own in its place (true).
 template <typename More, typename Instead>
 LoopEnd RunLoop(More more, Instead instead) {
   bool ended = false;
@@ -85,7 +85,7 @@ int RecordGame(const std::string& path, StartupOptions options) {
   }
   SetClock(&clock);
   if (!StartUp(std::move(options))) {
-    recorder.finish();
+    recorder.abandon();
     SetClock(nullptr);
     return EXIT_FAILURE;
   }

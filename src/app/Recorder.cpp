@@ -44,6 +44,12 @@ bool TRecorder::finish() {
   return _writer.finish();
 }
 
+void TRecorder::abandon() {
+  if (_listening) Input().setListener(nullptr);
+  _listening = false;
+  _writer.abandon();
+}
+
 void TRecorder::add(RecordedEvent::Kind kind, int a, int b, float x, float y) {
   _heard.push_back(RecordedEvent{kind, a, b, x, y});
 }

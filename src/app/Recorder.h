@@ -28,6 +28,8 @@ class TRecorder : public IInputListener {
   void capture(std::int64_t clockMs);
   /// Stops hearing and finishes the file. False when it could not be written whole.
   bool finish();
+  /// Stops hearing and removes the unfinished file (start-up failed).
+  void abandon();
   int frames() const { return _writer.frames(); }
 
   void keyPressed(int vk) override;

@@ -436,7 +436,9 @@ void TRecordingWriter::writeChunk() {
 }
 
 void TRecordingWriter::fail(const char* what) {
-  if (!_failed) std::fprintf(stderr, "starwrack: recording to %s stopped: %s\n", _partPath.c_str(), what);
+  if (!_failed) {
+    std::fprintf(stderr, "starwrack: recording to %s stopped: %s\n", _partPath.c_str(), what);
+  }
   _failed = true;
   _raw.clear();
 }
@@ -456,4 +458,11 @@ bool TRecordingWriter::finish() {
     return false;
   }
   return true;
+}
+
+void TRecordingWriter::abandon() {
+  if (!_file) return;
+  std::fclose(_file);
+  _file = nullptr;
+  DeleteFile(_partPath);
 }

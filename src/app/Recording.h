@@ -93,6 +93,9 @@ class TRecordingWriter {
   /// Writes the end record and the last chunk, and puts the file in its place. False (said on
   /// stderr) when the recording could not be written whole.
   bool finish();
+  /// Closes and removes the unfinished file: a run that never started leaves no recording,
+  /// and an older one under the name stays.
+  void abandon();
   int frames() const { return _frames; }
 
  private:
