@@ -83,7 +83,7 @@ TEST_F(InstallEndToEnd, TheInstalledGameKeepsItsTableInTheDataFolderAndNothingWh
   const fs::path table = fs::path(home.path()) / ".local/share/starwrack/highscore.bin";
   {
     GameProcess game(x.display(), work.path(),
-                     {"HOME=" + home.path(), "XDG_DATA_HOME=", "XDG_CONFIG_HOME="}, {},
+                     {"HOME=" + home.path(), "XDG_DATA_HOME=", "XDG_CONFIG_HOME="}, {}, {},
                      Installed("games/starwrack"));
     ASSERT_TRUE(game.waitForWindow(15000));
     // The default table: ten records of name, score and a zero byte, 50 bytes in all.
@@ -105,7 +105,7 @@ TEST_F(InstallEndToEnd, ADataFolderThatCannotBeMadeIsReportedAndTheGamePlaysOn) 
   GameProcess game(x.display(), work.path(),
                    {"HOME=" + home.path(), "XDG_DATA_HOME=" + home.path() + "/data",
                     "XDG_CONFIG_HOME=" + home.path() + "/config"},
-                   {}, Installed("games/starwrack"), errors);
+                   {}, {}, Installed("games/starwrack"), errors);
   ASSERT_TRUE(game.waitForWindow(15000));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_TRUE(game.running());

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::string_view PROGRAM = "starwrack";
 
-enum class Option { FullScreen, Window, NoSound, Seed, Scores, Help, Version };
+enum class Option { FullScreen, Window, NoSound, Seed, Scores, Record, Replay, Help, Version };
 
 struct OptionSpec {
   Option option;
@@ -27,7 +27,8 @@ struct OptionSpec {
 constexpr OptionSpec OPTIONS[] = {
     {Option::FullScreen, 'f', "fullscreen", false}, {Option::Window, 'w', "window", false},
     {Option::NoSound, 'q', "nosound", false},       {Option::Seed, 0, "seed", true},
-    {Option::Scores, 0, "scores", true},            {Option::Help, 'h', "help", false},
+    {Option::Scores, 0, "scores", true},            {Option::Record, 0, "record", true},
+    {Option::Replay, 0, "replay", true},            {Option::Help, 'h', "help", false},
     {Option::Version, 'V', "version", false},
 };
 
@@ -75,6 +76,31 @@ std::string TableHome(const DataScoresFile& dataScores) {
   return dataScores->string();
 }
 
+// Why a recording cannot be written to the file, or empty when it can be tried. Only looked
+// at: the file is made when the game starts.
+std::string CheckRecordFile(const std::string& text) {
+  if (text.empty()) return "--record needs a file name";
+  const std::filesystem::path file(text);
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) return "'" + text + "' is a folder, not a file";
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  if (!std::filesystem::is_directory(folder, ec)) {
+    return "no folder '" + folder.string() + "' for the recording";
+  }
+  return {};
+}
+
+// Why the options read together cannot be, or empty.
+std::string CheckTogether(const CommandLine& line) {
+  if (line.replayFile.empty()) return {};
+  if (!line.recordFile.empty()) return "--record and --replay cannot be used together";
+  if (line.seed) return "--seed cannot be used with --replay: the recording holds its seed";
+  if (!line.scoresFile.empty()) {
+    return "--scores cannot be used with --replay: the recording holds its table";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string Usage(const std::filesystem::path& settingsFile, const DataScoresFile& dataScores) {
@@ -88,6 +114,9 @@ Options:
       --seed N       a fixed random seed (0 to 2147483647): the same seed and the
                      same keys play the same game
       --scores FILE  keep the high-score table in FILE
+      --record FILE  record the game into FILE, to be watched again with --replay
+      --replay FILE  play back the game recorded in FILE, then end; Escape ends it
+                     early, P holds it; the high-score table is left as it is
   -h, --help         show this help and end
   -V, --version      show the version and end
 
@@ -131,6 +160,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
       case Option::Scores:
         problem = CheckScoresFile(value);
         line.scoresFile = value;
+        break;
+      case Option::Record:
+        problem = CheckRecordFile(value);
+        line.recordFile = value;
+        break;
+      case Option::Replay:
+        if (value.empty()) problem = "--replay needs a file name";
+        line.replayFile = value;
         break;
       case Option::Help:
         line.action = CommandLine::Action::Help;
@@ -214,6 +251,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
       continue;
     }
     return Refusal("unexpected argument '" + arg + "'", settingsFile, dataScores);
+  }
+  if (!done()) {
+    const std::string problem = CheckTogether(line);
+    if (!problem.empty()) return Refusal(problem, settingsFile);
   }
   return line;
 }

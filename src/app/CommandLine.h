@@ -2,8 +2,8 @@
 // bundled (-fq), long options that may be shortened while they stay unambiguous (--full), a
 // long option's value after '=' or as the next argument, and "--" ending the options.
 //
-// Reading it looks at nothing but its arguments and, for --scores, whether the named file's
-// folder exists: help, version and every refusal come before a window opens or a file is
+// Reading it looks at nothing but its arguments and, for --scores and --record, whether the
+// named file's folder exists: help, version and every refusal come before a window opens or a file is
 // touched.
 #pragma once
 
@@ -33,6 +33,8 @@ struct CommandLine {
   bool noSound = false;            ///< -q: no audio device is opened
   std::optional<int> seed;         ///< --seed N
   std::string scoresFile;          ///< --scores FILE; empty: the default
+  std::string recordFile;          ///< --record FILE; empty: not recorded
+  std::string replayFile;          ///< --replay FILE; empty: a game is played
 };
 
 /// Where the installed game keeps its table unless --scores names another file (empty: in

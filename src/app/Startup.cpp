@@ -191,6 +191,7 @@ bool StartUp(StartupOptions options) {
   settings = std::make_unique<TSettings>();
   scoreFile = options.scoresFile;
   if (options.scoresInDataFolder) PrepareScoresFolder(scoreFile);
+  scoreMemory = std::move(options.tableInMemory);
   scoreNames.fill("");
   scoreValues.fill(0);
   score = 0;
@@ -263,6 +264,7 @@ void ShutDown() {
   if (stateMachine) stateMachine->Free();
   stateMachine.reset();
   highScore.reset();
+  scoreMemory.reset();
   starField.reset();
   particleList.clear();
   renderer.reset();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include "platform/App.h"
 #include "platform/Graphics.h"
@@ -95,7 +96,7 @@ void KeyEvent(const SDL_KeyboardEvent& key, bool down) {
   if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return;
   const int vk = kKeyCodes.vk[scancode];
   if (vk == 0) return;
-  InputState& input = Input();
+  InputState& input = LiveInput();
 
   if (down && vk == KEY_ENTER && (key.keysym.mod & KMOD_ALT)) {
     if (!key.repeat) ToggleFullScreen();
@@ -151,7 +152,7 @@ void TextEvent(std::string_view text) {
       ++i;
       continue;
     }
-    Input().typeChar(codePoint);
+    LiveInput().typeChar(codePoint);
     i += length;
   }
 }
@@ -174,7 +175,7 @@ int PortOf(SDL_JoystickID id) {
 void AddJoystick(int deviceIndex) {
   if (PortOf(SDL_JoystickGetDeviceInstanceID(deviceIndex)) >= 0) return;  // already open
   int port = 0;
-  while (port < MAX_JOYSTICKS && Input().joyPresent(port)) ++port;
+  while (port < MAX_JOYSTICKS && LiveInput().joyPresent(port)) ++port;
   if (port == MAX_JOYSTICKS) return;
   SDL_Joystick* joystick = SDL_JoystickOpen(deviceIndex);
   if (!joystick) {
@@ -182,13 +183,13 @@ void AddJoystick(int deviceIndex) {
     return;
   }
   Joysticks()[SDL_JoystickInstanceID(joystick)] = OpenJoystick{joystick, port};
-  Input().setJoystick(port, true);
+  LiveInput().setJoystick(port, true);
 }
 
 void RemoveJoystick(SDL_JoystickID id) {
   auto it = Joysticks().find(id);
   if (it == Joysticks().end()) return;
-  Input().setJoystick(it->second.port, false);
+  LiveInput().setJoystick(it->second.port, false);
   SDL_JoystickClose(it->second.joystick);
   Joysticks().erase(it);
 }
@@ -198,7 +199,7 @@ float AxisValue(Sint16 value) { return value < 0 ? value / 32768.0f : value / 32
 void JoyAxisEvent(const SDL_JoyAxisEvent& axis) {
   const int port = PortOf(axis.which);
   if (port < 0 || axis.axis > 1) return;
-  InputState& input = Input();
+  InputState& input = LiveInput();
   float x = input.joyX(port);
   float y = input.joyY(port);
   (axis.axis == 0 ? x : y) = AxisValue(axis.value);
@@ -209,13 +210,20 @@ void JoyButtonEvent(const SDL_JoyButtonEvent& button, bool down) {
   const int port = PortOf(button.which);
   if (port < 0) return;
   if (down) {
-    Input().pressJoyButton(port, button.button);
+    LiveInput().pressJoyButton(port, button.button);
   } else {
-    Input().releaseJoyButton(port, button.button);
+    LiveInput().releaseJoyButton(port, button.button);
   }
 }
 
+std::function<void()>& AfterPump() {
+  static std::function<void()> afterPump;
+  return afterPump;
+}
+
 }  // namespace
+
+void SetAfterPump(std::function<void()> afterPump) { AfterPump() = std::move(afterPump); }
 
 void PumpEvents() {
   if (SDL_WasInit(SDL_INIT_VIDEO) && !SDL_IsTextInputActive()) SDL_StartTextInput();
@@ -235,7 +243,7 @@ void PumpEvents() {
         TextEvent(event.text.text);
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Input().loseFocus();
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) LiveInput().loseFocus();
         // The present reads the window's size anew each frame; the size is noted to be
         // remembered.
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -261,6 +269,7 @@ void PumpEvents() {
         break;
     }
   }
+  if (AfterPump()) AfterPump()();
 }
 
 void OpenJoysticks() {

@@ -14,25 +14,33 @@ bool ValidButton(int button) { return button >= 0 && button < MAX_JOY_BUTTONS; }
 
 void InputState::pressKey(int vk) {
   if (!ValidKey(vk)) return;
+  if (_listener) _listener->keyPressed(vk);
   _down[vk] = true;
   ++_hits[vk];
 }
 
 void InputState::releaseKey(int vk) {
-  if (ValidKey(vk)) _down[vk] = false;
+  if (!ValidKey(vk)) return;
+  if (_listener) _listener->keyReleased(vk);
+  _down[vk] = false;
 }
 
 void InputState::typeChar(int c) {
-  if (c > 0 && _chars.size() < MAX_TYPED_CHARS) _chars.push_back(c);
+  if (c <= 0) return;
+  if (_listener) _listener->charTyped(c);
+  if (_chars.size() < MAX_TYPED_CHARS) _chars.push_back(c);
 }
 
 void InputState::releaseAll() {
+  if (_listener) _listener->allReleased();
   _down.fill(false);
   for (Joy& joy : _joys) joy.down.fill(false);
 }
 
 void InputState::loseFocus() {
-  releaseAll();
+  if (_listener) _listener->focusLost();
+  _down.fill(false);
+  for (Joy& joy : _joys) joy.down.fill(false);
   _focusLost = true;
 }
 
@@ -44,6 +52,7 @@ bool InputState::takeFocusLoss() {
 
 void InputState::setJoystick(int port, bool present) {
   if (!ValidPort(port)) return;
+  if (_listener) _listener->joystickSet(port, present);
   _joys[port] = Joy{};
   _joys[port].present = present;
 }
@@ -53,16 +62,20 @@ void InputState::setJoyAxes(int port, float x, float y) {
   auto clamp = [](float v) { return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v); };
   _joys[port].x = clamp(x);
   _joys[port].y = clamp(y);
+  if (_listener) _listener->joyAxesSet(port, _joys[port].x, _joys[port].y);
 }
 
 void InputState::pressJoyButton(int port, int button) {
   if (!ValidPort(port) || !ValidButton(button)) return;
+  if (_listener) _listener->joyButtonPressed(port, button);
   _joys[port].down[button] = true;
   ++_joys[port].hits[button];
 }
 
 void InputState::releaseJoyButton(int port, int button) {
-  if (ValidPort(port) && ValidButton(button)) _joys[port].down[button] = false;
+  if (!ValidPort(port) || !ValidButton(button)) return;
+  if (_listener) _listener->joyButtonReleased(port, button);
+  _joys[port].down[button] = false;
 }
 
 bool InputState::keyDown(int vk) const { return ValidKey(vk) && _down[vk]; }
@@ -119,6 +132,13 @@ InputState& Input() {
   static InputState state;
   return state;
 }
+
+namespace {
+InputState* liveInput = nullptr;
+}  // namespace
+
+InputState& LiveInput() { return liveInput ? *liveInput : Input(); }
+void SetLiveInput(InputState* state) { liveInput = state; }
 
 bool KeyDown(int vk) { return Input().keyDown(vk); }
 int KeyHit(int vk) { return Input().keyHit(vk); }

@@ -1,5 +1,6 @@
 #include "support/EndToEnd.h"
 
+#include <fcntl.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -62,14 +63,19 @@ XvfbServer::~XvfbServer() {
 
 GameProcess::GameProcess(const std::string& display, const std::string& workDir,
                          const std::vector<std::string>& extraEnv,
-                         const std::vector<std::string>& args, const std::string& binaryPath,
-                         const std::string& stderrPath)
+                         const std::vector<std::string>& args, const std::string& outputFile,
+                         const std::string& binaryPath, const std::string& stderrPath)
     : _display(display) {
   std::string binary = binaryPath.empty() ? Env("STARWRACK_BINARY") : binaryPath;
   if (binary.empty()) return;
   _pid = fork();
   if (_pid == 0) {
     if (chdir(workDir.c_str()) != 0) _exit(126);
+    if (!outputFile.empty()) {
+      const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
+      close(out);
+    }
     if (!stderrPath.empty() && !std::freopen(stderrPath.c_str(), "w", stderr)) _exit(126);
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);

@@ -29,12 +29,13 @@ class GameProcess {
  public:
   /// Starts STARWRACK_BINARY (set by the build) in workDir with DISPLAY = display and the
   /// arguments args. Its settings are kept under workDir/config unless extraEnv sets
-  /// XDG_CONFIG_HOME: a test never touches the player's own.
-  /// Another binary may be named (the installed game), and its stderr kept in a file.
+  /// XDG_CONFIG_HOME: a test never touches the player's own. Its standard output goes to
+  /// outputFile and its standard error to stderrPath when they are named; another binary may be
+  /// named (the installed game).
   GameProcess(const std::string& display, const std::string& workDir,
               const std::vector<std::string>& extraEnv = {},
-              const std::vector<std::string>& args = {}, const std::string& binary = {},
-              const std::string& stderrPath = {});
+              const std::vector<std::string>& args = {}, const std::string& outputFile = {},
+              const std::string& binary = {}, const std::string& stderrPath = {});
   ~GameProcess();
   GameProcess(const GameProcess&) = delete;
   GameProcess& operator=(const GameProcess&) = delete;
