@@ -254,7 +254,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
   }
   if (!done()) {
     const std::string problem = CheckTogether(line);
-    if (!problem.empty()) return Refusal(problem, settingsFile);
+    if (!problem.empty()) return Refusal(problem, settingsFile, dataScores);
   }
   return line;
 }
