@@ -546,7 +546,7 @@ TEST_F(RenderTest, DrawsKeepTheirOrderAndBatchByTextureAndBlend) {
   FlipScreen();
   GraphicsStats stats = LastFrameStats();
   EXPECT_EQ(stats.drawCalls, 2);
-  EXPECT_EQ(stats.vertices, 150 * 6);
+  EXPECT_EQ(stats.vertices, 150 * 4);  // a quad is four vertices, its triangles share two
 }
 
 TEST_F(RenderTest, DrawsAreGroupedIntoFewCallsWhereThePictureStaysTheSame) {

@@ -49,14 +49,27 @@ void main() {
 // half opaque; SHADEBLEND multiplies the target, a transparent source leaving it as it is.
 // CUT_OUT_BLEND is a SHADEBLEND onto white whose black turns transparent, as a grab would make
 // it: FillPolyIntoImage paints with it.
-const char* const kDrawFragmentShader = R"(#version 330 core
+//
+// Compiled once more with OVAL defined, for ovals: each is one quad over its box, vTex.xy the
+// point in the oval's own frame (its rim the unit circle) and -vTex.z the number of sides of the
+// polygon the rim is drawn as. The pixels kept are the ones inside that polygon, as a fan of a
+// triangle per side would cover them; a software driver pays per triangle, and small ovals
+// (the stars) are many triangles of a pixel or two each.
+const char* const kDrawFragmentShader = R"(
 in vec3 vTex;
 in vec4 vColor;
 uniform sampler2DArray uTexture;
 uniform int uBlend;
 out vec4 fragColor;
 void main() {
+#ifdef OVAL
+  float sector = 6.28318531 / floor(0.5 - vTex.z);
+  float middle = (floor(atan(vTex.y, vTex.x) / sector) + 0.5) * sector;
+  if (dot(vTex.xy, vec2(cos(middle), sin(middle))) > cos(0.5 * sector)) discard;
+  vec4 c = vColor;
+#else
   vec4 c = texture(uTexture, vTex) * vColor;
+#endif
   if (uBlend == 1) {
     if (c.a < 0.5) discard;
     fragColor = c;
@@ -122,9 +135,12 @@ void UpdateTransform() {
 
 // ---- GL set-up -----------------------------------------------------------------------------
 
-GLuint CompileShader(GLenum type, const char* source) {
+// The draw program's fragment shader has no version line of its own, so that a variant of it
+// can be made by putting a definition before its text.
+GLuint CompileShader(GLenum type, const char* source, const char* prefix) {
   GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
+  const char* parts[] = {prefix, source};
+  glShaderSource(shader, 2, parts, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -138,9 +154,10 @@ GLuint CompileShader(GLenum type, const char* source) {
   return shader;
 }
 
-GLuint LinkProgram(const char* vertexSource, const char* fragmentSource) {
-  GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSource);
-  GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentSource);
+GLuint LinkProgram(const char* vertexSource, const char* fragmentSource,
+                   const char* fragmentPrefix = "") {
+  GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSource, "");
+  GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, fragmentPrefix);
   GLuint program = 0;
   if (vs && fs) {
     program = glCreateProgram();
@@ -171,11 +188,12 @@ void ReleaseGLObjects() {
   if (g.drawProgram) glDeleteProgram(g.drawProgram);
   if (g.grabProgram) glDeleteProgram(g.grabProgram);
   if (g.presentProgram) glDeleteProgram(g.presentProgram);
-  g.drawProgram = g.grabProgram = g.presentProgram = 0;
-  GLuint vertexBuffers[] = {g.vertexBuffer, g.presentBuffer};
-  glDeleteBuffers(2, vertexBuffers);
-  g.vertexBuffer = g.presentBuffer = 0;
-  g.vertexBufferBytes = 0;
+  if (g.ovalProgram) glDeleteProgram(g.ovalProgram);
+  g.drawProgram = g.grabProgram = g.presentProgram = g.ovalProgram = 0;
+  GLuint vertexBuffers[] = {g.vertexBuffer, g.presentBuffer, g.indexBuffer};
+  glDeleteBuffers(3, vertexBuffers);
+  g.vertexBuffer = g.presentBuffer = g.indexBuffer = 0;
+  g.vertexBufferBytes = g.indexBufferBytes = 0;
   GLuint arrays[] = {g.vertexArray, g.emptyVertexArray, g.presentArray};
   glDeleteVertexArrays(3, arrays);
   g.vertexArray = g.emptyVertexArray = g.presentArray = 0;
@@ -184,19 +202,26 @@ void ReleaseGLObjects() {
   g.frameBuffer = g.grabBuffer = 0;
   DeleteTexture(g.frameTexture);
   DeleteTexture(g.whiteTexture);
+  DeleteTexture(g.ovalTexture);
   DeleteTexture(g.fontTexture);
 }
 
 bool CreateGLObjects() {
-  g.drawProgram = LinkProgram(kDrawVertexShader, kDrawFragmentShader);
+  g.drawProgram = LinkProgram(kDrawVertexShader, kDrawFragmentShader, "#version 330 core\n");
+  g.ovalProgram =
+      LinkProgram(kDrawVertexShader, kDrawFragmentShader, "#version 330 core\n#define OVAL\n");
   g.grabProgram = LinkProgram(kGrabVertexShader, kGrabFragmentShader);
   g.presentProgram = LinkProgram(kDrawVertexShader, kPresentFragmentShader);
-  if (!g.drawProgram || !g.grabProgram || !g.presentProgram) return false;
+  if (!g.drawProgram || !g.ovalProgram || !g.grabProgram || !g.presentProgram) return false;
   g.uDrawFrameSize = glGetUniformLocation(g.drawProgram, "uFrameSize");
   g.uDrawBlend = glGetUniformLocation(g.drawProgram, "uBlend");
-  glUseProgram(g.drawProgram);
-  glUniform1i(glGetUniformLocation(g.drawProgram, "uTexture"), 0);
-  glUniform2f(g.uDrawFrameSize, static_cast<float>(g.width), static_cast<float>(g.height));
+  g.uOvalBlend = glGetUniformLocation(g.ovalProgram, "uBlend");
+  for (GLuint program : {g.drawProgram, g.ovalProgram}) {
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+    glUniform2f(glGetUniformLocation(program, "uFrameSize"), static_cast<float>(g.width),
+                static_cast<float>(g.height));
+  }
   g.uGrabFrom = glGetUniformLocation(g.grabProgram, "uFrom");
   g.uGrabFrameSize = glGetUniformLocation(g.grabProgram, "uFrameSize");
   glUseProgram(g.grabProgram);
@@ -212,6 +237,7 @@ bool CreateGLObjects() {
   glGenVertexArrays(1, &g.presentArray);
   glGenBuffers(1, &g.vertexBuffer);
   glGenBuffers(1, &g.presentBuffer);
+  glGenBuffers(1, &g.indexBuffer);
   g.vertexBufferBytes = 64 * 1024;
   glBindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertexBufferBytes), nullptr,
@@ -238,6 +264,11 @@ bool CreateGLObjects() {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<const void*>(offsetof(Vertex, rgba)));
   }
+  glBindVertexArray(g.vertexArray);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indexBuffer);
+  g.indexBufferBytes = 16 * 1024;
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.indexBufferBytes), nullptr,
+               GL_STREAM_DRAW);
   glBindVertexArray(0);
 
   // The frame is a plain texture, which the present program looks up more cheaply than a
@@ -268,8 +299,10 @@ bool CreateGLObjects() {
 
   const std::uint8_t white[4] = {255, 255, 255, 255};
   g.whiteTexture = MakeArrayTexture(1, 1, 1, 0, white);
+  g.ovalTexture = MakeArrayTexture(1, 1, 1, 0, white);
   g.fontTexture = MakeFontTexture();
   g.vertices.resize(4096);
+  g.indices.resize(6144);
   return true;
 }
 
@@ -446,6 +479,7 @@ bool OpenGraphics(int w, int h, int depth, int hz, int /*flags*/) {
   UpdateTransform();
   g.current = g.last = GraphicsStats{};
   g.used = 0;
+  g.indicesUsed = 0;
   g.commands.clear();
   g.lastFlip = g.nextFrame = SteadyClock::now();
 
@@ -456,6 +490,7 @@ bool OpenGraphics(int w, int h, int depth, int hz, int /*flags*/) {
 void CloseGraphics() {
   if (!g.open) return;
   g.used = 0;
+  g.indicesUsed = 0;
   g.commands.clear();
   ReleaseGLObjects();
   SDL_GL_DeleteContext(g.context);

@@ -334,7 +334,7 @@ void FillPolyIntoImage(TImage* target, int frame, const float* xy, int pointCoun
   if (!g.cutOutVertices.empty()) {
     glUseProgram(g.drawProgram);
     glUniform2f(g.uDrawFrameSize, w, h);
-    SetBlendState(CUT_OUT_BLEND);
+    SetBlendState(CUT_OUT_BLEND, g.uDrawBlend);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, fillTexture);
     // The frame's queue uploads afresh at every flush, so the shared buffer is free here.
