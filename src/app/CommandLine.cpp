@@ -150,9 +150,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
                              const DataScoresFile& dataScores) {
   CommandLine line;
   // Carries out one option; false (with the refusal in `line`) when its value is refused.
-  auto apply = [&](const OptionSpec& spec, const std::string& value) {
+  auto apply = [&](const OptionSpec& entry, const std::string& value) {
     std::string problem;
-    switch (spec.option) {
+    switch (entry.option) {
       case Option::FullScreen: line.fullScreen = true; break;
       case Option::Window: line.fullScreen = false; break;
       case Option::NoSound: line.noSound = true; break;
@@ -199,16 +199,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
       const OptionSpec* found = nullptr;
       std::string candidates;
       int matches = 0;
-      for (const OptionSpec& spec : OPTIONS) {
-        if (spec.longName == name) {
-          found = &spec;
+      for (const OptionSpec& entry : OPTIONS) {
+        if (entry.longName == name) {
+          found = &entry;
           matches = 1;
           break;
         }
-        if (!name.empty() && spec.longName.substr(0, name.size()) == name) {
-          found = &spec;
+        if (!name.empty() && entry.longName.substr(0, name.size()) == name) {
+          found = &entry;
           ++matches;
-          candidates += " '--" + std::string(spec.longName) + "'";
+          candidates += " '--" + std::string(entry.longName) + "'";
         }
       }
       if (matches == 0) {
@@ -239,8 +239,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
     if (arg.size() > 1 && arg[0] == '-') {
       for (std::size_t k = 1; k < arg.size() && !done(); ++k) {
         const OptionSpec* found = nullptr;
-        for (const OptionSpec& spec : OPTIONS) {
-          if (spec.shortName != 0 && spec.shortName == arg[k]) found = &spec;
+        for (const OptionSpec& entry : OPTIONS) {
+          if (entry.shortName != 0 && entry.shortName == arg[k]) found = &entry;
         }
         if (!found) {
           return Refusal(std::string("invalid option -- '") + arg[k] + "'", settingsFile,
