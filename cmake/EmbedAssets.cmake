@@ -31,6 +31,7 @@ set(STARWRACK_ASSETS
   "Sounds/ShieldsUp1.mp3"
   "Sounds/Frequence1.mp3"
   "Sounds/Warning.mp3"
+  "Icons/starwrack-64.png"
 )
 
 function(starwrack_embed_assets out_sources)

@@ -8,9 +8,9 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libgl-dev libegl-dev
   libbox2d-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils imagemagick libx11-dev
+  xvfb xdotool x11-utils imagemagick libx11-dev openbox
   hershey-fonts-data sox
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev groff-base
 )
 # The fuzzer needs clang and its runtime; it is optional, so only ask for it when asked.
 if [ "${STARWRACK_FUZZ:-1}" = "1" ]; then

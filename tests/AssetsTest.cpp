@@ -1,4 +1,4 @@
-// The 27 files linked into the game: every picture has the size, pixel format and frame layout
+// The 28 files linked into the game: every picture has the size, pixel format and frame layout
 // the drawing code relies on, and every sound decodes to clean audio of a sensible length.
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -91,6 +92,7 @@ const PictureCase kPictures[] = {
     {"Graphics\\Comet.png", 65, 58, 65},
     {"Graphics\\Splinter.png", 18, 17, 18},
     {"Graphics\\LineTest1.png", 128, 128, 128},
+    {"Icons\\starwrack-64.png", 64, 64, 64},
 };
 
 void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
@@ -118,8 +120,13 @@ TEST_P(PictureTest, IsAnRgbaPngOfItsSizeWithADrawingInEveryFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Embedded, PictureTest, ::testing::ValuesIn(kPictures),
                          [](const auto& info) {
-                           std::string n = info.param.name + 9;  // past "Graphics\"
-                           return n.substr(0, n.find('.'));
+                           std::string n = info.param.name;
+                           n = n.substr(n.find('\\') + 1);  // past the folder
+                           n = n.substr(0, n.find('.'));
+                           for (char& c : n) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return n;
                          });
 
 TEST(ShipStrip, FlameOnlyInTheThrustFramesAndExtraGunsOnlyInTheTripleLaserFrames) {

@@ -520,9 +520,14 @@ TEST_F(CometRenderTest, CutOutIsTheOutlineTexturedAndTransparentAround) {
 TEST_F(CometRenderTest, SplintersWearTheTextureAtHalfScale) {
   b2Body* parent = TComet::Create(0, 0, 0, 0);
   TComet::makeSplinter(parent);
+  std::vector<const TUserData*> splinters;
   for (b2Body* body = physicsWorld->GetBodyList(); body; body = body->GetNext()) {
     const TUserData* tag = UserDataOf(body);
-    if (!tag || tag->Name != "splinter") continue;
+    if (tag && tag->Name == "splinter") splinters.push_back(tag);
+  }
+  ASSERT_GE(splinters.size(), 3u);
+  ASSERT_LE(splinters.size(), 6u);
+  for (const TUserData* tag : splinters) {
     const std::vector<std::uint8_t> px = ShowOnBlue(tag->_image, tag->_frame);
     int wrong = 0, inside = 0;
     for (int y = 0; y < CELL; ++y) {

@@ -28,6 +28,8 @@ TEST(CommandLineTest, EachArgumentListComesToItsOutcome) {
     bool noSound = false;
     std::optional<int> seed = std::nullopt;
     std::string scores = "";
+    std::string record = "";
+    std::string replay = "";
   };
   const std::string usage = "Usage: starwrack [OPTION]...";
   const Case cases[] = {
@@ -78,6 +80,25 @@ TEST(CommandLineTest, EachArgumentListComesToItsOutcome) {
       {{"--scores", "/no/such/folder/table.bin"}, Action::Refuse,
        "starwrack: no folder '/no/such/folder' for the high-score table"},
       {{"--scores", "/"}, Action::Refuse, "starwrack: '/' is a folder, not a file"},
+      {{"--record", "game.rec"}, Action::Play, "", std::nullopt, false, std::nullopt, "",
+       "game.rec"},
+      {{"--replay=game.rec", "-w"}, Action::Play, "", false, false, std::nullopt, "", "",
+       "game.rec"},
+      {{"--rec", "x"}, Action::Play, "", std::nullopt, false, std::nullopt, "", "x"},
+      {{"--re", "x"}, Action::Refuse,
+       "starwrack: option '--re' is ambiguous; possibilities: '--record' '--replay'"},
+      {{"--record="}, Action::Refuse, "starwrack: --record needs a file name"},
+      {{"--replay="}, Action::Refuse, "starwrack: --replay needs a file name"},
+      {{"--record", "/"}, Action::Refuse, "starwrack: '/' is a folder, not a file"},
+      {{"--record", "/no/such/folder/game.rec"}, Action::Refuse,
+       "starwrack: no folder '/no/such/folder' for the recording"},
+      {{"--record", "a.rec", "--replay", "b.rec"}, Action::Refuse,
+       "starwrack: --record and --replay cannot be used together"},
+      {{"--replay", "b.rec", "--seed", "3"}, Action::Refuse,
+       "starwrack: --seed cannot be used with --replay: the recording holds its seed"},
+      {{"--scores", "t.bin", "--replay", "b.rec"}, Action::Refuse,
+       "starwrack: --scores cannot be used with --replay: the recording holds its table"},
+      {{"--replay", "b.rec", "--help"}, Action::Help, usage},
       {{"extra"}, Action::Refuse, "starwrack: unexpected argument 'extra'"},
       {{"-"}, Action::Refuse, "starwrack: unexpected argument '-'"},
       {{"-w", "--", "-f"}, Action::Refuse, "starwrack: unexpected argument '-f'"},
@@ -96,6 +117,8 @@ TEST(CommandLineTest, EachArgumentListComesToItsOutcome) {
         EXPECT_EQ(line.noSound, c.noSound);
         EXPECT_EQ(line.seed, c.seed);
         EXPECT_EQ(line.scoresFile, c.scores);
+        EXPECT_EQ(line.recordFile, c.record);
+        EXPECT_EQ(line.replayFile, c.replay);
         break;
       case Action::Help:
       case Action::Version:
@@ -117,7 +140,8 @@ TEST(CommandLineTest, EachArgumentListComesToItsOutcome) {
 TEST(CommandLineTest, TheHelpListsEveryOptionEveryKeyAndWhereThingsAreKept) {
   const std::string help = Usage(SETTINGS);
   for (const char* needed :
-       {"--fullscreen", "--window", "--nosound", "--seed N", "--scores FILE", "--help",
+       {"--fullscreen", "--window", "--nosound", "--seed N", "--scores FILE", "--record FILE",
+        "--replay FILE", "--help",
         "--version", "P, Pause", "F5, F6", "F7, F8", "F9", "Alt+Enter", "Escape", "Space",
         "Start", "left stick, d-pad", "right trigger", "left trigger", "Back", "button 5",
         "highscore.bin", "$XDG_CONFIG_HOME/starwrack/settings",
@@ -161,6 +185,28 @@ TEST(CommandLineTest, TheCommandLineWinsOverTheRememberedSettingsForItsRun) {
   EXPECT_EQ(chosen.scoresFile, "/tmp/t.bin");
   // What is remembered stays as it was: -f holds for this run only.
   EXPECT_EQ(chosen.settings, remembered);
+}
+
+TEST(CommandLineTest, TheInstalledGameKeepsItsTableInTheDataFolderUnlessScoresNamesAnother) {
+  const std::filesystem::path data = "/home/p/.local/share/starwrack/highscore.bin";
+  const StartupOptions installed =
+      OptionsForRun(ParseCommandLine({}, SETTINGS, data), {}, SETTINGS, data);
+  EXPECT_EQ(installed.scoresFile, data.string());
+  EXPECT_TRUE(installed.scoresInDataFolder);
+  EXPECT_NE(Usage(SETTINGS, data).find("kept in " + data.string()), std::string::npos);
+
+  const StartupOptions named = OptionsForRun(
+      ParseCommandLine({"--scores", "/tmp/t.bin"}, SETTINGS, data), {}, SETTINGS, data);
+  EXPECT_EQ(named.scoresFile, "/tmp/t.bin");
+  EXPECT_FALSE(named.scoresInDataFolder);
+
+  // Without a home the table is kept in memory, and the help says so.
+  const StartupOptions homeless =
+      OptionsForRun(ParseCommandLine({}, SETTINGS, std::filesystem::path()), {}, SETTINGS,
+                    std::filesystem::path());
+  EXPECT_EQ(homeless.scoresFile, "");
+  EXPECT_TRUE(homeless.scoresInDataFolder);
+  EXPECT_NE(Usage(SETTINGS, std::filesystem::path()).find("memory only"), std::string::npos);
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
-// The credits' scroll and layout. Nothing is drawn: no display is open.
+// The credits' scroll and layout, and where a line is really drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/Globals.h"
 #include "platform/Graphics.h"
 #include "render/StarField.h"
 #include "screens/Credits.h"
+#include "support/RenderFixture.h"
 
 namespace {
 
@@ -66,6 +70,37 @@ TEST_F(CreditsTest, TwentySixLinesThatStayOnTheScreen) {
     EXPECT_GE(left - 30, -400);
     EXPECT_LE(left + w + 30, 400);
   }
+}
+
+class CreditsDrawTest : public RenderTest {};
+
+// Where the heading is drawn, worked by hand: "Credits" is 7 characters of 15 pixels at scale
+// 1.5, 157.5 pixels estimated, so its pen starts 78.75 pixels left of the centre; with the
+// block's top at the centre line the sway (30 * sin 0) is nothing. Its strokes reach from the
+// 'C' (leftmost point 1 font unit right of the pen) to the 's' (pen 91 units on, rightmost point
+// 12 units further), 1.5 pixels a unit: x 322.75 to 475.75 on the screen, give or take the
+// glow's 5-pixel-wide strokes.
+TEST_F(CreditsDrawTest, TheHeadingIsDrawnCentredWhereWorkedByHand) {
+  TCredits credits;
+  credits.Init();
+  credits._yStart = 0;
+  SetOrigin(400, 300);
+  credits.renderStuff();
+  // Rows around the heading's line only: the next lines with text are 90 pixels further down.
+  const int top = 250, rows = 60;
+  const std::vector<std::uint8_t> band = ReadPixels(0, top, 800, rows);
+  ASSERT_EQ(band.size(), 800u * rows * 4);
+  int left = 800, right = -1;
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      const std::uint8_t* p = &band[(static_cast<std::size_t>(y) * 800 + x) * 4];
+      if (p[0] + p[1] + p[2] == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  EXPECT_NEAR(left, 322.75, 3.5);
+  EXPECT_NEAR(right, 475.75, 3.5);
 }
 
 }  // namespace

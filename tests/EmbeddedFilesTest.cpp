@@ -22,7 +22,8 @@ std::string SourceFile(const std::string& name) {
 TEST(EmbeddedFilesTest, TheBuildLinksEveryAssetUnderItsBackslashName) {
   RegisterEmbeddedAssets();
   const char* names[] = {"Graphics\\Spark.png", "Graphics\\ShipAnim.png", "Graphics\\tasten.png",
-                         "Sounds\\Music2.mp3", "Sounds\\LaserShot1.mp3", "Sounds\\Warning.mp3"};
+                         "Sounds\\Music2.mp3", "Sounds\\LaserShot1.mp3", "Sounds\\Warning.mp3",
+                         "Icons\\starwrack-64.png"};
   for (const char* name : names) {
     const EmbeddedFile* file = FindEmbeddedFile(name);
     ASSERT_NE(file, nullptr) << name;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/App.h"
+#include "platform/Clock.h"
+#include "platform/Graphics.h"
 #include "platform/Input.h"
 
 namespace {
@@ -94,11 +96,34 @@ TEST_F(EventsTest, TypedTextBackspaceAndEnterArriveInOrder) {
 }
 
 TEST_F(EventsTest, AltEnterSwitchesTheDisplayAndIsNoEnterPress) {
+  ASSERT_TRUE(OpenGraphics(800, 600, 0, 85, 0));  // a window
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(window, nullptr);
+  const auto fullScreen = [window] {
+    return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  };
+  ASSERT_FALSE(GraphicsFullScreen());
+  ASSERT_FALSE(fullScreen());
+
   Key(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);
+  Key(SDL_SCANCODE_RETURN, true, true, KMOD_LALT);  // held: one switch, not one per repeat
   Key(SDL_SCANCODE_RETURN, false);
-  PumpEvents();  // no display is open: the switch has nothing to do
+  PumpEvents();
+  EXPECT_TRUE(GraphicsFullScreen());
+  EXPECT_TRUE(fullScreen());
   EXPECT_EQ(KeyHit(KEY_ENTER), 0);
   EXPECT_EQ(GetChar(), 0);
+
+  Key(SDL_SCANCODE_RETURN, true, false, KMOD_RALT);
+  Key(SDL_SCANCODE_RETURN, false);
+  PumpEvents();
+  EXPECT_FALSE(GraphicsFullScreen());
+  EXPECT_FALSE(fullScreen());
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+  CloseGraphics();
 }
 
 TEST_F(EventsTest, EitherShiftHoldsTheCommonShiftCode) {

@@ -2,13 +2,11 @@
 // screenshots of what is on screen.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "support/EndToEnd.h"
 
@@ -36,18 +34,23 @@ class GameFlowEndToEnd : public ::testing::Test {
   std::string waitForScreen(const std::string& name,
                             const std::function<bool(const std::string&)>& shows, int timeoutMs) {
     const std::string shot = dir.file(name + ".png");
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-      if (game->screenshot(shot) && shows(shot)) return shot;
-      if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return "";
+    return WaitForScreen(*game, shot, shows, timeoutMs) ? shot : "";
   }
 
   // The title: its blue and magenta lettering at the top.
   static bool Title(const std::string& shot) {
     return CountPixels(shot, 0, 0, 800, 200, TitleColour) > 500;
+  }
+  // "Prepare for Wave 1" in white across the middle, and the title gone.
+  static bool WaveIntro(const std::string& shot) {
+    return CountPixels(shot, 150, 250, 500, 60, White) > 300 &&
+           CountPixels(shot, 0, 0, 800, 600, TitleColour) == 0;
+  }
+  // The head-up display across the top: "ONE UP", "Shields" and the clock in red, the shield
+  // bar's green below them.
+  static bool Wave(const std::string& shot) {
+    return CountPixels(shot, 0, 20, 800, 45, HudRed) > 300 &&
+           CountPixels(shot, 200, 50, 150, 30, ShieldGreen) > 100;
   }
 
   XvfbServer x;
@@ -64,22 +67,11 @@ TEST_F(GameFlowEndToEnd, SpaceStartsTheWaveIntroThenTheWaveAndEscapeEndsWithExit
   EXPECT_EQ(std::filesystem::file_size(table), 50u);
 
   ASSERT_TRUE(game->key("space"));
-  // "Prepare for Wave 1" in white across the middle, and the title gone.
-  const auto waveIntro = [](const std::string& shot) {
-    return CountPixels(shot, 150, 250, 500, 60, White) > 300 &&
-           CountPixels(shot, 0, 0, 800, 600, TitleColour) == 0;
-  };
-  ASSERT_FALSE(waitForScreen("wave1intro", waveIntro, 5000).empty())
+  ASSERT_FALSE(waitForScreen("wave1intro", WaveIntro, 5000).empty())
       << "Space did not lead to the wave intro";
 
   ASSERT_TRUE(game->key("space"));
-  // The head-up display across the top: "ONE UP", "Shields" and the clock in red, the shield
-  // bar's green below them.
-  const auto wave = [](const std::string& shot) {
-    return CountPixels(shot, 0, 20, 800, 45, HudRed) > 300 &&
-           CountPixels(shot, 200, 50, 150, 30, ShieldGreen) > 100;
-  };
-  ASSERT_FALSE(waitForScreen("wave1", wave, 3000).empty())
+  ASSERT_FALSE(waitForScreen("wave1", Wave, 3000).empty())
       << "Space on the intro did not start the wave";
 
   ASSERT_TRUE(game->key("Escape"));
@@ -115,21 +107,22 @@ TEST_F(GameFlowEndToEnd, ACloseRequestInEveryScreenEndsWithExitCodeZeroAndTheTab
   EXPECT_EQ(game->waitExit(10000), 0) << "on the title";
   EXPECT_EQ(read(), before);
 
-  // Then a game in the same folder, closed after 1 or 2 presses of Space.
+  // Then a game in the same folder, closed on the wave intro (one press of Space) and in the
+  // wave (a second press), each once it shows.
   for (int spaces : {1, 2}) {
     SCOPED_TRACE(spaces);
     game = std::make_unique<GameProcess>(x.display(), dir.path());
     ASSERT_TRUE(game->started());
     ASSERT_TRUE(game->waitForWindow(15000));
     ASSERT_FALSE(waitForScreen("title", Title, 10000).empty());
-    for (int i = 0; i < spaces; ++i) {
+    ASSERT_TRUE(game->key("space"));
+    ASSERT_FALSE(waitForScreen("wave1intro", WaveIntro, 5000).empty())
+        << "Space did not lead to the wave intro";
+    if (spaces == 2) {
       ASSERT_TRUE(game->key("space"));
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      ASSERT_FALSE(waitForScreen("wave1", Wave, 3000).empty())
+          << "Space on the intro did not start the wave";
     }
-    // Not the title any more.
-    ASSERT_FALSE(waitForScreen("closed", [](const std::string& shot) { return !Title(shot); },
-                               3000)
-                     .empty());
     ASSERT_TRUE(game->requestClose());
     EXPECT_EQ(game->waitExit(10000), 0);
     EXPECT_EQ(read(), before);

@@ -17,6 +17,7 @@ namespace {
 struct Outcome {
   GameRunTotals totals;
   std::uint64_t bodies = 0;
+  std::uint64_t game = 0;  ///< HashGameState at the end, as a recording and its replay print it
   int state = 0;
 };
 
@@ -26,7 +27,7 @@ Outcome Play(int seed, TInputSource& input, int frames) {
   TGameRun run(std::move(options));
   run.setInput(&input);
   run.runUntil(frames);
-  return {run.totals(), HashBodies(), run.state()};
+  return {run.totals(), HashBodies(), HashGameState(), run.state()};
 }
 
 // Starts a game from the title, skips the wave intro and flies: turns, thrusts, fires.
@@ -48,6 +49,7 @@ void ExpectTheSameGame(const Outcome& a, const Outcome& b) {
   EXPECT_EQ(a.totals.kills, b.totals.kills);
   EXPECT_EQ(a.totals.deaths, b.totals.deaths);
   EXPECT_EQ(a.bodies, b.bodies);
+  EXPECT_EQ(a.game, b.game);
   EXPECT_EQ(a.totals.trace, b.totals.trace);
 }
 
@@ -115,6 +117,7 @@ TEST(GameRunTest, AnotherSeedOrOtherKeysPlayAnotherGame) {
   EXPECT_NE(a.bodies, b.bodies);
   EXPECT_NE(a.totals.trace, b.totals.trace);
   EXPECT_NE(a.bodies, c.bodies);
+  EXPECT_NE(a.game, c.game);
 }
 
 TEST(GameRunTest, AutopilotGamesRepeat) {

@@ -1,6 +1,7 @@
 // The drawing layer, drawn for real with GL into the 800x600 frame and read back.
 #include "platform/Graphics.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -545,7 +546,7 @@ TEST_F(RenderTest, DrawsKeepTheirOrderAndBatchByTextureAndBlend) {
   FlipScreen();
   GraphicsStats stats = LastFrameStats();
   EXPECT_EQ(stats.drawCalls, 2);
-  EXPECT_EQ(stats.vertices, 150 * 6);
+  EXPECT_EQ(stats.vertices, 150 * 4);  // a quad is four vertices, its triangles share two
 }
 
 TEST_F(RenderTest, DrawsAreGroupedIntoFewCallsWhereThePictureStaysTheSame) {
@@ -643,14 +644,25 @@ TEST_F(RenderTest, SaveScreenshotWritesTheFrameAsPng) {
 }
 
 // What FlipScreen put on the window, (0, 0) at its top-left. The offscreen driver's window is a
-// single buffer, which keeps what was presented.
+// single buffer, which keeps what was presented; it keeps the size it opened with, and a window
+// made smaller draws into its bottom-left corner.
 Rgb WindowPixelAt(int x, int y) {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &w, &h);
   std::uint8_t p[4] = {};
   gl::glBindFramebuffer(GL_FRAMEBUFFER, 0);
   gl::glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  gl::glReadPixels(x, 600 - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+  gl::glReadPixels(x, h - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
   return {p[0], p[1], p[2]};
 }
+
+// Gives the shared window its first size back, whatever a test left it at.
+struct WindowSizeRestored {
+  ~WindowSizeRestored() {
+    if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_SetWindowSize(window, 800, 600);
+    FlipScreen();
+  }
+};
 
 TEST_F(RenderTest, FlipScreenShowsTheFrameUprightOnTheWindow) {
   SetOrigin(0, 0);
@@ -670,6 +682,79 @@ TEST_F(RenderTest, FlipScreenShowsTheFrameUprightOnTheWindow) {
   SetColor(0, 255, 0);
   DrawRect(0, 0, 1, 1);
   EXPECT_EQ(PixelAt(0, 0), kGreen);
+}
+
+TEST_F(RenderTest, AResizedWindowShowsTheWholeFrameScaledBetweenBlackBars) {
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(window, nullptr);
+  WindowSizeRestored restored;
+  // Corners red and blue, the middle white, the rest green.
+  SetColor(0, 255, 0);
+  DrawRect(0, 0, 800, 600);
+  SetColor(255, 0, 0);
+  DrawRect(0, 0, 40, 40);
+  SetColor(0, 0, 255);
+  DrawRect(760, 560, 40, 40);
+  SetColor(255, 255, 255);
+  DrawRect(380, 280, 40, 40);
+  struct Case {
+    int askedW, askedH;  // as a window manager resizes it
+    int w, h;            // what the window becomes
+    int frameX, frameY, frameW, frameH;  // where the frame shows in it
+  };
+  const Case cases[] = {
+      {600, 300, 600, 300, 100, 0, 400, 300},  // wider: bars left and right
+      {400, 500, 400, 500, 0, 100, 400, 300},  // taller: bars above and below
+      {200, 100, 400, 300, 0, 0, 400, 300},    // held at the smallest window
+      {700, 525, 700, 525, 0, 0, 700, 525},    // the frame's shape: no bars
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.askedW) + "x" + std::to_string(c.askedH));
+    SDL_SetWindowSize(window, c.askedW, c.askedH);
+    FlipScreen();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+    // The frame's corners and middle, a few pixels inside each patch.
+    const int inset = 5;
+    EXPECT_EQ(WindowPixelAt(c.frameX + inset, c.frameY + inset), kRed);
+    EXPECT_EQ(WindowPixelAt(c.frameX + c.frameW - 1 - inset, c.frameY + c.frameH - 1 - inset),
+              kBlue);
+    EXPECT_EQ(WindowPixelAt(c.w / 2, c.h / 2), kWhite);
+    // The window's own corners: bars where the frame does not reach.
+    const bool bars = c.frameX > 0 || c.frameY > 0;
+    EXPECT_EQ(WindowPixelAt(0, 0), bars ? kBlack : kRed);
+    EXPECT_EQ(WindowPixelAt(c.w - 1, c.h - 1), bars ? kBlack : kBlue);
+    // The size is noted, to be remembered.
+    GetWindowedSize(w, h);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+  }
+}
+
+TEST_F(RenderTest, LeavingFullScreenGivesTheWindowItsLastSizeBack) {
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(window, nullptr);
+  WindowSizeRestored restored;
+  SDL_SetWindowSize(window, 640, 400);
+  FlipScreen();
+  ToggleFullScreen();
+  ASSERT_TRUE(GraphicsFullScreen());
+  FlipScreen();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_NE(w, 640) << "full screen has the desktop's size";
+  // Full screen's size is the desktop's, not the player's choice of a window.
+  GetWindowedSize(w, h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 400);
+  ToggleFullScreen();
+  ASSERT_FALSE(GraphicsFullScreen());
+  FlipScreen();
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 400);
 }
 
 TEST_F(RenderTest, FlipScreenPacesARealClockToTheRate) {
@@ -739,8 +824,24 @@ TEST(GraphicsDisplayTest, ImagesOutliveAndPrecedeTheDisplay) {
   ASSERT_EQ(p.size(), 4u);
   EXPECT_EQ(p[0], 255);
   FlipScreen();
+  // Each switch is carried out: the state, the window's flags and its size follow it.
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(window, nullptr);
+  SDL_DisplayMode desktop{};
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window), &desktop), 0);
+  const auto expectShown = [window, &desktop](bool fullScreen) {
+    EXPECT_EQ(GraphicsFullScreen(), fullScreen);
+    EXPECT_EQ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0, fullScreen);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, fullScreen ? desktop.w : 800);
+    EXPECT_EQ(h, fullScreen ? desktop.h : 600);
+  };
+  expectShown(true);
   ToggleFullScreen();
+  expectShown(false);
   ToggleFullScreen();
+  expectShown(true);
   DrawImage(early, 60, 60);
   FlipScreen();
   EXPECT_EQ(LastFrameStats().drawCalls, 1);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -20,6 +19,7 @@
 #include "screens/HighScore.h"
 #include "screens/HighScoreSettings.h"
 #include "screens/RC4.h"
+#include "support/ChildCheck.h"
 #include "support/FullDisk.h"
 #include "support/ScratchFolder.h"
 
@@ -326,20 +326,6 @@ TEST_F(HighScoreTest, NamesOfEveryByteValueAreDrawnWithoutReadingOutsideTheFont)
   EXPECT_EQ(hs._Text->text, std::string("\x01\x7f\xff", 3));
 }
 
-// Runs check() in a child process without the rights of the superuser, so that file permissions
-// apply as they do for a player. Returns check()'s result, or -1 when the rights cannot be shed.
-int RunUnprivileged(const std::function<int()>& check) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(255);
-    _exit(check());
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
-  return WEXITSTATUS(status);
-}
-
 // A save that cannot be carried out leaves the old file as it was and reports the failure; the
 // table in memory stays as it was.
 TEST_F(HighScoreTest, FailedSavesLeaveTheOldFileAsItWas) {
@@ -377,14 +363,14 @@ TEST_F(HighScoreTest, FailedSavesLeaveTheOldFileAsItWas) {
     });
     std::filesystem::permissions(folder.path(), all);
     std::filesystem::permissions(FILE_NAME, all);
-    if (result == -1) GTEST_SKIP() << "cannot run without superuser rights here";
+    if (result == CHILD_NOT_SET_UP) GTEST_SKIP() << "cannot run without superuser rights here";
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadWholeFile(FILE_NAME), before);
   }
 }
 
-// Runs check() in a child process whose folder is on a full disk holding only `files`. Returns
-// check()'s result, or -1 when no full disk can be had here.
+// Runs check() in a child process whose folder is on a full disk holding only `files`, and gives
+// WaitForCheck's answer.
 int RunOnAFullDisk(const std::string& folder, const std::map<std::string, std::string>& files,
                    const std::function<int()>& check) {
   const pid_t pid = fork();
@@ -393,15 +379,14 @@ int RunOnAFullDisk(const std::string& folder, const std::map<std::string, std::s
       // Without the rights to mount, the writes of a save fail as they would on a full disk.
       std::filesystem::remove(FILE_NAME);
       for (const auto& [name, bytes] : files) WriteWholeFile(name, bytes);
-      if (!FailWritesAsOnAFullDisk(std::string(HIGHSCORE_TEMP_FILE_NAME))) _exit(255);
+      if (!FailWritesAsOnAFullDisk(std::string(HIGHSCORE_TEMP_FILE_NAME))) {
+        _exit(CHILD_NOT_SET_UP_EXIT);
+      }
       std::fprintf(stderr, "no disk can be mounted here: writes fail through /dev/full\n");
     }
     _exit(check());
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
-  return WEXITSTATUS(status);
+  return WaitForCheck(pid);
 }
 
 // On a full disk a save fails without harm: the old file stays whole, nothing is left behind, and
@@ -428,7 +413,7 @@ TEST_F(HighScoreTest, AFullDiskKeepsTheOldFileAndReportsTheFailedSave) {
     if (!hs.LoadFile() || scoreNames != names || scoreValues != values) return 5;
     return 0;
   });
-  if (saved == -1) GTEST_SKIP() << "no full disk can be had here";
+  if (saved == CHILD_NOT_SET_UP) GTEST_SKIP() << "no full disk can be had here";
   EXPECT_EQ(saved, 0);
 
   const int created = RunOnAFullDisk(folder.path(), {}, [] {
@@ -458,7 +443,7 @@ TEST_F(HighScoreTest, AMissingFileThatCannotBeCreatedLeavesTheTableAsItWas) {
     return std::filesystem::exists(FILE_NAME) ? 5 : 0;
   });
   std::filesystem::permissions(folder.path(), perms::owner_all);
-  if (result == -1) GTEST_SKIP() << "cannot run without superuser rights here";
+  if (result == CHILD_NOT_SET_UP) GTEST_SKIP() << "cannot run without superuser rights here";
   EXPECT_EQ(result, 0);
 }
 

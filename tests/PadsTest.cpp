@@ -12,12 +12,18 @@
 #include "app/GameRun.h"
 #include "app/Globals.h"
 #include "app/PauseControl.h"
+#include "app/Recorder.h"
+#include "app/Recording.h"
+#include "app/Replayer.h"
+#include "app/InputSource.h"
 #include "fsm/StateIds.h"
 #include "objects/GameField.h"
 #include "objects/HumanPlayer.h"
 #include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/Input.h"
+#include "screens/HighScoreSettings.h"
+#include "support/EndToEnd.h"
 #include "support/RecordingSoundEngine.h"
 
 namespace {
@@ -237,6 +243,97 @@ TEST_F(PadsTest, PadsPluggedInAndOutWhileRunningTakeAndFreeTheirPorts) {
   EXPECT_TRUE(JoyPresent(0));
   EXPECT_TRUE(Input().joyIsController(0));
   EXPECT_EQ(JoyCount(), 2);
+}
+
+// A pad's game recorded and played back: the pad plugged in on the title, its Start, fire,
+// trigger and stick, and its pulling out in the wave come back from the file to the same game.
+class PadScript : public TInputSource {
+ public:
+  explicit PadScript(TRecorder& recorder) : _recorder(recorder) {}
+  void feed(int frame) override {
+    // What the pad does in this frame reaches the game with the frame's events, at its end.
+    if (frame == 2) _pad = std::make_unique<VirtualPad>(KNOWN_VENDOR);
+    if (_pad) {
+      if (frame == 5 || frame == 30) _pad->button(5, true);  // Start, Start again in the intro
+      if (frame == 6 || frame == 31) _pad->button(5, false);
+      if (frame == 120) {
+        _pad->button(7, true);
+        _pad->axis(3, 32767);
+        _pad->axis(0, -20000);
+      }
+      if (frame == 250) {
+        _pad->button(7, false);
+        _pad->axis(3, 0);
+      }
+      if (frame == 300) _pad.reset();
+    }
+    _recorder.capture(Clock().nowMs());
+  }
+
+ private:
+  TRecorder& _recorder;
+  std::unique_ptr<VirtualPad> _pad;
+};
+
+TEST_F(PadsTest, APadsGameReplaysFromItsRecording) {
+  TempDir dir;
+  const std::string file = dir.file("pad.rec");
+  constexpr int FRAMES = 400;
+  std::vector<std::uint64_t> states;
+  {
+    GameRunOptions options;
+    options.openGraphics = false;
+    options.soundEngine = std::make_unique<RecordingSoundEngine>();
+    TGameRun run(std::move(options));
+    TRecorder recorder;
+    Recording start;
+    start.gameVersion = GameVersion();
+    start.seed = 1;
+    start.table = ReadTableBytes(std::string(HIGHSCORE_FILE_NAME));
+    start.startClockMs = Clock().nowMs();
+    std::string error;
+    ASSERT_TRUE(recorder.open(file, std::move(start), error)) << error;
+    recorder.started();
+    PadScript script(recorder);
+    run.setInput(&script);
+    while (run.frame() < FRAMES) {
+      run.step();
+      states.push_back(HashGameState());
+    }
+    EXPECT_TRUE(pauseControl->paused()) << "the pad was pulled out in the wave";
+    ASSERT_TRUE(recorder.finish());
+  }
+
+  Recording recording;
+  std::string error;
+  ASSERT_TRUE(ReadRecordingFile(file, recording, error)) << error;
+  int padPresses = 0;
+  bool pluggedAsPad = false;
+  for (const RecordedEvent& e : recording.events) {
+    padPresses += e.kind == RecordedEvent::Kind::PadPress ? 1 : 0;
+    pluggedAsPad |= e.kind == RecordedEvent::Kind::Joystick && e.b == 2;
+  }
+  EXPECT_TRUE(pluggedAsPad);
+  EXPECT_EQ(padPresses, 4) << "Start twice, A and the right trigger";
+
+  GameRunOptions options;
+  options.openGraphics = false;
+  options.soundEngine = std::make_unique<RecordingSoundEngine>();
+  options.tableInMemory = recording.table;
+  TGameRun run(std::move(options));
+  TReplayer replayer(recording);
+  replayer.begin();
+  run.setInput(&replayer);
+  int differing = 0;
+  for (std::size_t frame = 0; frame < states.size() && differing < 3; ++frame) {
+    run.step();
+    if (HashGameState() != states[frame]) {
+      ++differing;
+      ADD_FAILURE() << "the replay differs at frame " << frame;
+    }
+  }
+  EXPECT_TRUE(pauseControl->paused());
+  EXPECT_FALSE(Input().joyPresent(0)) << "the recorded pad is gone again";
 }
 
 // The whole game, with a pad plugged in on the title, played with, and pulled out in a wave.

@@ -103,7 +103,7 @@ std::vector<Snapshot> Play(TInputSource& input, int frames) {
 TEST(PauseControlTest, APausedWaveStandsStillAndGoesOnAsIfNeverPaused) {
   // Far enough for the autopilot to have died in a wave: the pause then falls where the ship
   // waits for its respawn, with invulnerability, pickups and refills to follow.
-  constexpr int FRAMES = 85 * 40;
+  constexpr int FRAMES = 85 * 80;
   TAutopilot referencePilot;
   const std::vector<Snapshot> reference = Play(referencePilot, FRAMES);
   int at = -1;

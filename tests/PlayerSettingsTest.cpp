@@ -45,12 +45,34 @@ TEST(PlayerSettingsTest, TheFileLivesUnderTheConfigurationFolder) {
   }
 }
 
+TEST(PlayerSettingsTest, TheInstalledGamesTableLivesUnderTheDataFolder) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    std::filesystem::path expected;
+  };
+  const Case cases[] = {
+      {"/data", "/home/p", "/data/starwrack/highscore.bin"},
+      {nullptr, "/home/p", "/home/p/.local/share/starwrack/highscore.bin"},
+      {"", "/home/p", "/home/p/.local/share/starwrack/highscore.bin"},
+      {"relative/data", "/home/p", "/home/p/.local/share/starwrack/highscore.bin"},
+      {"/data", nullptr, "/data/starwrack/highscore.bin"},
+      {nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DataScoresFilePath(c.xdg, c.home), c.expected)
+        << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+  }
+}
+
 TEST(PlayerSettingsTest, WrittenSettingsReadBackTheSame) {
   PlayerSettings settings;
   settings.fullScreen = false;
   settings.musicVolume = 0;
   settings.effectsVolume = 10;
   settings.muted = true;
+  settings.windowWidth = 1234;
+  settings.windowHeight = 300;
   for (const PlayerSettings& s : {PlayerSettings{}, settings}) {
     std::vector<std::string> warnings;
     EXPECT_EQ(ParsePlayerSettings(FormatPlayerSettings(s), warnings), s);
@@ -58,7 +80,8 @@ TEST(PlayerSettingsTest, WrittenSettingsReadBackTheSame) {
   }
   EXPECT_EQ(FormatPlayerSettings(settings),
             "# STARWRACK's settings, rewritten by the game when one changes.\n"
-            "fullscreen = no\nmusic_volume = 0\neffects_volume = 10\nmute = yes\n");
+            "fullscreen = no\nmusic_volume = 0\neffects_volume = 10\nmute = yes\n"
+            "window_width = 1234\nwindow_height = 300\n");
 }
 
 TEST(PlayerSettingsTest, AnUnusableLineLeavesItsSettingAtTheDefaultAndKeepsTheRest) {
@@ -73,6 +96,12 @@ TEST(PlayerSettingsTest, AnUnusableLineLeavesItsSettingAtTheDefaultAndKeepsTheRe
     s.musicVolume = music;
     s.effectsVolume = effects;
     s.muted = muted;
+    return s;
+  };
+  auto window = [](int w, int h) {
+    PlayerSettings s;
+    s.windowWidth = w;
+    s.windowHeight = h;
     return s;
   };
   const Case cases[] = {
@@ -92,6 +121,16 @@ TEST(PlayerSettingsTest, AnUnusableLineLeavesItsSettingAtTheDefaultAndKeepsTheRe
        {"line 1: fullscreen must be yes or no, not \"maybe\"; using yes"}},
       {"mute =\neffects_volume = 1", with(true, 7, 1, false),
        {"line 1: mute must be yes or no, not \"\"; using no"}},
+      {"window_width = 400\nWindow_Height = 16384", window(400, 16384), {}},
+      {"window_width = 399\nwindow_height = 480", window(800, 480),
+       {"line 1: window_width must be a whole number from 400 to 16384, not \"399\"; using 800"}},
+      {"window_width = 1024\nwindow_height = 299", window(1024, 600),
+       {"line 2: window_height must be a whole number from 300 to 16384, not \"299\"; using 600"}},
+      {"window_width = 1024x768\nwindow_height = 99999999999", {},
+       {"line 1: window_width must be a whole number from 400 to 16384, not \"1024x768\"; "
+        "using 800",
+        "line 2: window_height must be a whole number from 300 to 16384, not \"99999999999\"; "
+        "using 600"}},
       {"volume = 3\nmute = yes", with(true, 7, 7, true),
        {"line 1: unknown setting \"volume\"; ignored"}},
       {"music_volume 3\nmute = yes", with(true, 7, 7, true),

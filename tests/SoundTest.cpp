@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/EmbeddedFiles.h"
+#include "platform/MixerDevice.h"
 #include "support/RawAudio.h"
 
 namespace {
@@ -251,16 +252,20 @@ TEST_F(SoundTest, MusicIsStreamedAndLoopsUntilStopped) {
 }
 
 TEST_F(SoundTest, TheMusicVolumeIsAShareOfTheLoudestWithTheMusicsOwnMultipliedIn) {
+  // The music plays at its level in the mix, below full scale; the volumes are shares of it.
+  auto mixed = [](float share) {
+    return static_cast<int>(std::lround(MIX_MAX_VOLUME * share * MixerDevice::MUSIC_LEVEL));
+  };
   engine->SetMusicVolume(0.5f);
   TISoundPtr music = engine->Play2D("Sounds\\Music2.mp3", true, false, true, true, false);
   ASSERT_NE(music, nullptr);
-  EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+  EXPECT_EQ(Mix_VolumeMusic(-1), mixed(0.5f));
   music->SetVolume(0.5f);
-  EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 4);
+  EXPECT_EQ(Mix_VolumeMusic(-1), mixed(0.25f));
   engine->SetMusicVolume(0);  // at once, on the music that plays
   EXPECT_EQ(Mix_VolumeMusic(-1), 0);
   engine->SetMusicVolume(1);
-  EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+  EXPECT_EQ(Mix_VolumeMusic(-1), mixed(0.5f));
 }
 
 TEST_F(SoundTest, HeldEffectsWaitForTheGameAndThoseItPausedItselfStayPaused) {
@@ -405,7 +410,9 @@ class SoundOutputTest : public ::testing::Test {
   /// returns the loudest sample on each side of everything the device put out.
   Peaks play(float pan, float volume, float effects = 1) {
     const std::vector<std::int16_t> samples = capture({kShort}, [&](TISoundEngine& engine) {
-      engine.SetEffectsVolume(effects);
+      // At half the loudest, about the player's default, the shot stays below the limiter's
+      // knee, where what is heard follows the volume in proportion.
+      engine.SetEffectsVolume(0.5f * effects);
       TISoundPtr sound = engine.Play2DSource(engine.GetSoundSource(kShort), false, true, true, false);
       Listen(0.05);  // the device runs while the sound waits
       sound->SetPan(pan);

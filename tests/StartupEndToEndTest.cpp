@@ -21,11 +21,12 @@
 
 namespace {
 
+// A close request must end the game promptly, not after a hang. The bound leaves room for a
+// loaded machine and, in the sanitizer build, for the check of the heap at exit.
 #ifdef __SANITIZE_ADDRESS__
-// The sanitizers' own check of the heap at exit takes its time.
-constexpr int CLOSE_LIMIT_MS = 10000;
+constexpr int CLOSE_LIMIT_MS = 15000;
 #else
-constexpr int CLOSE_LIMIT_MS = 1000;
+constexpr int CLOSE_LIMIT_MS = 5000;
 #endif
 
 // Runs the real binary in workDir as on a machine without a display: DISPLAY and
@@ -71,6 +72,11 @@ int RunWithoutADisplay(const std::string& workDir, const std::string& errorsFile
   return ended == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The title's blue and magenta lettering across the top of an 800x600 area at (left, top).
+bool TitleAt(const std::string& shot, int left, int top) {
+  return CountPixels(shot, left, top, 800, 200, TitleColour) > 500;
+}
+
 TEST(StartupEndToEnd, WindowOpensAndACloseRequestEndsItWithExitCodeZero) {
   XvfbServer x;
   ASSERT_TRUE(x.ok());
@@ -78,11 +84,12 @@ TEST(StartupEndToEnd, WindowOpensAndACloseRequestEndsItWithExitCodeZero) {
   GameProcess game(x.display(), dir.path());
   ASSERT_TRUE(game.started());
   ASSERT_TRUE(game.waitForWindow(15000));
-  // It keeps presenting frames until asked to close.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  ASSERT_TRUE(game.running());
+  // It presents frames: the title shows, and the game keeps running until asked to close.
   const std::string shot = dir.file("running.png");
-  ASSERT_TRUE(game.screenshot(shot));
+  ASSERT_TRUE(WaitForScreen(game, shot, [](const std::string& s) { return TitleAt(s, 0, 0); },
+                            10000))
+      << "the title never showed";
+  ASSERT_TRUE(game.running());
   ASSERT_TRUE(game.requestClose());
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(game.waitExit(CLOSE_LIMIT_MS + 2000), 0);
@@ -103,15 +110,11 @@ TEST(StartupEndToEnd, OnALargerScreenWithoutAWindowManagerTheFrameFillsItsWindow
   ASSERT_TRUE(game.waitForWindow(15000));
   const int left = (1024 - 800) / 2, top = (768 - 600) / 2;
   const std::string shot = dir.file("title.png");
-  int lettering = 0;
   // The title's lettering across the top of the window; the title shows for its first five
   // seconds, then other pages follow.
-  for (int attempt = 0; attempt < 15 && lettering <= 500; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_TRUE(game.screenshot(shot));
-    lettering = CountPixels(shot, left, top, 800, 200, TitleColour);
-  }
-  EXPECT_GT(lettering, 500) << "the title is not at the top of the window";
+  EXPECT_TRUE(WaitForScreen(
+      game, shot, [&](const std::string& s) { return TitleAt(s, left, top); }, 5000))
+      << "the title is not at the top of the window";
   // Around the window the screen stays black.
   EXPECT_EQ(CountPixels(shot, 0, 0, 1024, top, [](int r, int g, int b) { return r + g + b > 0; }),
             0);

@@ -1,4 +1,5 @@
 // Start-up in process, through StartUp and ShutDown under the offscreen driver.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <box2d/b2_world.h>
@@ -110,6 +111,44 @@ TEST_F(StartupInProcess, EveryImageIsLoadedWithItsFrameLayout) {
     EXPECT_EQ(image->generation, GraphicsGeneration());
     EXPECT_TRUE(image->pixels.empty());
   }
+}
+
+// A run in a window opens it at the size the player last gave it, resizable down to half the
+// frame, with the ship as its icon.
+TEST(StartupWindow, OpensAtTheRememberedSizeResizableWithTheGamesIcon) {
+  TempDir dir;
+  ASSERT_EQ(0, chdir(dir.path().c_str()));
+  StartupOptions options;
+  options.fullScreen = false;
+  options.seedFromClock = false;
+  options.soundEngine = CreateSilentSoundEngine();
+  options.settings.windowWidth = 640;
+  options.settings.windowHeight = 480;
+  ASSERT_TRUE(StartUp(std::move(options)));
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(window, nullptr);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+  EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE);
+  SDL_GetWindowMinimumSize(window, &w, &h);
+  EXPECT_EQ(w, 400);
+  EXPECT_EQ(h, 300);
+  GetWindowIconSize(w, h);
+  EXPECT_EQ(w, 64);
+  EXPECT_EQ(h, 64);
+  ShutDown();
+  // The next run's window takes the frame's own size when nothing is remembered.
+  StartupOptions plain;
+  plain.fullScreen = false;
+  plain.seedFromClock = false;
+  plain.soundEngine = CreateSilentSoundEngine();
+  ASSERT_TRUE(StartUp(std::move(plain)));
+  SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+  ShutDown();
 }
 
 // Every run plays differently. The seed no longer comes from the milliseconds since the program

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "platform/EmbeddedFiles.h"
+#include "support/ChildCheck.h"
 
 namespace {
 
@@ -90,10 +91,15 @@ TEST_F(StreamTest, WhatCannotBeOpenedGivesNull) {
 }
 
 TEST_F(StreamTest, AFolderWithoutWritePermissionRefusesNewFiles) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
   ASSERT_EQ(chmod(_dir.c_str(), 0555), 0);
-  EXPECT_FALSE(WriteFile(path("denied.bin")));
+  // As a player: the superuser writes into any folder.
+  const int result = RunUnprivileged([this] {
+    if (WriteFile(path("denied.bin"))) return 1;
+    return access(path("denied.bin").c_str(), F_OK) == 0 ? 2 : 0;
+  });
   chmod(_dir.c_str(), 0755);
+  if (result == CHILD_NOT_SET_UP) GTEST_SKIP() << "cannot run without superuser rights here";
+  EXPECT_EQ(result, 0);
 }
 
 TEST_F(StreamTest, AFullDiskIsReportedByFlushAndClose) {

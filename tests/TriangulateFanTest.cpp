@@ -66,7 +66,9 @@ TEST(TriangulateFan, AConcaveOutlineStillGivesConvexTriangles) {
     star[i].X *= 0.4f;
     star[i].Y *= 0.4f;
   }
-  for (const tri& t : TriangulateFan(star)) EXPECT_GT(Cross(t), 0.0f);
+  const auto fan = TriangulateFan(star);
+  ASSERT_EQ(fan.size(), star.size());
+  for (const tri& t : fan) EXPECT_GT(Cross(t), 0.0f);
 }
 
 class OutlineBodyTest : public PlayWorldTest {};

@@ -3,6 +3,7 @@
 // and the paused wave look like, read back from the GL backend.
 #include "app/VolumeControl.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -125,6 +126,32 @@ TEST_F(VolumeRun, ASwitchBetweenFullScreenAndAWindowIsRemembered) {
   run->step();
   remembered.fullScreen = false;
   EXPECT_EQ(file(), FormatPlayerSettings(remembered));
+}
+
+TEST_F(VolumeRun, TheWindowsSizeIsWrittenOnceItHoldsAndAtTheEnd) {
+  start(PlayerSettings{});
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(window, nullptr);
+  // An edge dragged: a new size every frame, none written while the drag goes on.
+  for (int width = 700; width <= 760; width += 10) {
+    SDL_SetWindowSize(window, width, 500);
+    run->step();
+    EXPECT_EQ(file(), "") << width;
+  }
+  const int settle =
+      static_cast<int>(TVolumeControl::WINDOW_SETTLE_MS / TGameRun::FRAME_MS) + 2;
+  for (int i = 0; i < settle; ++i) run->step();
+  PlayerSettings expected;
+  expected.windowWidth = 760;
+  expected.windowHeight = 500;
+  EXPECT_EQ(file(), FormatPlayerSettings(expected));
+  // A size the game ends on before it has held is not lost.
+  SDL_SetWindowSize(window, 640, 480);
+  run->step();
+  run.reset();
+  expected.windowWidth = 640;
+  expected.windowHeight = 480;
+  EXPECT_EQ(file(), FormatPlayerSettings(expected));
 }
 
 TEST_F(VolumeRun, AChangeShowsForTwoSecondsOfRealTimeAlsoWhilePaused) {

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::string_view PROGRAM = "starwrack";
 
-enum class Option { FullScreen, Window, NoSound, Seed, Scores, Help, Version };
+enum class Option { FullScreen, Window, NoSound, Seed, Scores, Record, Replay, Help, Version };
 
 struct OptionSpec {
   Option option;
@@ -27,15 +27,17 @@ struct OptionSpec {
 constexpr OptionSpec OPTIONS[] = {
     {Option::FullScreen, 'f', "fullscreen", false}, {Option::Window, 'w', "window", false},
     {Option::NoSound, 'q', "nosound", false},       {Option::Seed, 0, "seed", true},
-    {Option::Scores, 0, "scores", true},            {Option::Help, 'h', "help", false},
+    {Option::Scores, 0, "scores", true},            {Option::Record, 0, "record", true},
+    {Option::Replay, 0, "replay", true},            {Option::Help, 'h', "help", false},
     {Option::Version, 'V', "version", false},
 };
 
-CommandLine Refusal(const std::string& what, const std::filesystem::path& settingsFile) {
+CommandLine Refusal(const std::string& what, const std::filesystem::path& settingsFile,
+                    const DataScoresFile& dataScores) {
   CommandLine line;
   line.action = CommandLine::Action::Refuse;
   line.exitCode = CommandLine::EXIT_USAGE;
-  line.err = std::string(PROGRAM) + ": " + what + "\n" + Usage(settingsFile);
+  line.err = std::string(PROGRAM) + ": " + what + "\n" + Usage(settingsFile, dataScores);
   return line;
 }
 
@@ -65,9 +67,43 @@ std::string CheckScoresFile(const std::string& text) {
   return {};
 }
 
+// Where the table is kept when --scores names no other file, for the help text.
+std::string TableHome(const DataScoresFile& dataScores) {
+  if (!dataScores) return std::string(HIGHSCORE_FILE_NAME) + " in the folder the game runs in";
+  if (dataScores->empty()) {
+    return "memory only (neither XDG_DATA_HOME nor HOME is set)";
+  }
+  return dataScores->string();
+}
+
+// Why a recording cannot be written to the file, or empty when it can be tried. Only looked
+// at: the file is made when the game starts.
+std::string CheckRecordFile(const std::string& text) {
+  if (text.empty()) return "--record needs a file name";
+  const std::filesystem::path file(text);
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) return "'" + text + "' is a folder, not a file";
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  if (!std::filesystem::is_directory(folder, ec)) {
+    return "no folder '" + folder.string() + "' for the recording";
+  }
+  return {};
+}
+
+// Why the options read together cannot be, or empty.
+std::string CheckTogether(const CommandLine& line) {
+  if (line.replayFile.empty()) return {};
+  if (!line.recordFile.empty()) return "--record and --replay cannot be used together";
+  if (line.seed) return "--seed cannot be used with --replay: the recording holds its seed";
+  if (!line.scoresFile.empty()) {
+    return "--scores cannot be used with --replay: the recording holds its table";
+  }
+  return {};
+}
+
 }  // namespace
 
-std::string Usage(const std::filesystem::path& settingsFile) {
+std::string Usage(const std::filesystem::path& settingsFile, const DataScoresFile& dataScores) {
   std::string text = std::string("Usage: ") + std::string(PROGRAM) + R"( [OPTION]...
 Fly a small ship through a field of comets and shoot them to pieces.
 
@@ -78,6 +114,9 @@ Options:
       --seed N       a fixed random seed (0 to 2147483647): the same seed and the
                      same keys play the same game
       --scores FILE  keep the high-score table in FILE
+      --record FILE  record the game into FILE, to be watched again with --replay
+      --replay FILE  play back the game recorded in FILE, then end; Escape ends it
+                     early, P holds it; the high-score table is left as it is
   -h, --help         show this help and end
   -V, --version      show the version and end
 
@@ -105,12 +144,11 @@ Other joysticks: button 1 starts and skips, the stick turns, button 5
 thrusts, 7 reverses, 6 fires.
 
 The high-score table is kept in )" +
-                     std::string(HIGHSCORE_FILE_NAME) +
-                     R"( in the folder the game runs in, unless
+                     TableHome(dataScores) + R"(, unless
 --scores names another file.
-Full screen or window, the volumes and sound off are remembered in
-$XDG_CONFIG_HOME/starwrack/settings (~/.config/starwrack/settings when
-XDG_CONFIG_HOME is unset))";
+Full screen or window, the window's size, the volumes and sound off are
+remembered in $XDG_CONFIG_HOME/starwrack/settings
+(~/.config/starwrack/settings when XDG_CONFIG_HOME is unset))";
   if (settingsFile.empty()) {
     text += "; with neither XDG_CONFIG_HOME nor HOME set\nthey are not remembered.\n";
   } else {
@@ -120,12 +158,13 @@ XDG_CONFIG_HOME is unset))";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args,
-                             const std::filesystem::path& settingsFile) {
+                             const std::filesystem::path& settingsFile,
+                             const DataScoresFile& dataScores) {
   CommandLine line;
   // Carries out one option; false (with the refusal in `line`) when its value is refused.
-  auto apply = [&](const OptionSpec& spec, const std::string& value) {
+  auto apply = [&](const OptionSpec& entry, const std::string& value) {
     std::string problem;
-    switch (spec.option) {
+    switch (entry.option) {
       case Option::FullScreen: line.fullScreen = true; break;
       case Option::Window: line.fullScreen = false; break;
       case Option::NoSound: line.noSound = true; break;
@@ -134,16 +173,24 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
         problem = CheckScoresFile(value);
         line.scoresFile = value;
         break;
+      case Option::Record:
+        problem = CheckRecordFile(value);
+        line.recordFile = value;
+        break;
+      case Option::Replay:
+        if (value.empty()) problem = "--replay needs a file name";
+        line.replayFile = value;
+        break;
       case Option::Help:
         line.action = CommandLine::Action::Help;
-        line.out = Usage(settingsFile);
+        line.out = Usage(settingsFile, dataScores);
         break;
       case Option::Version:
         line.action = CommandLine::Action::Version;
         line.out = std::string(PROGRAM) + " " + STARWRACK_VERSION + "\n";
         break;
     }
-    if (!problem.empty()) line = Refusal(problem, settingsFile);
+    if (!problem.empty()) line = Refusal(problem, settingsFile, dataScores);
     return problem.empty();
   };
   // Help and version are carried out as soon as they are read, as getopt_long's callers do.
@@ -153,7 +200,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
     const std::string& arg = args[i];
     if (arg == "--") {
       if (i + 1 < args.size()) {
-        return Refusal("unexpected argument '" + args[i + 1] + "'", settingsFile);
+        return Refusal("unexpected argument '" + args[i + 1] + "'", settingsFile, dataScores);
       }
       break;
     }
@@ -164,33 +211,37 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
       const OptionSpec* found = nullptr;
       std::string candidates;
       int matches = 0;
-      for (const OptionSpec& spec : OPTIONS) {
-        if (spec.longName == name) {
-          found = &spec;
+      for (const OptionSpec& entry : OPTIONS) {
+        if (entry.longName == name) {
+          found = &entry;
           matches = 1;
           break;
         }
-        if (!name.empty() && spec.longName.substr(0, name.size()) == name) {
-          found = &spec;
+        if (!name.empty() && entry.longName.substr(0, name.size()) == name) {
+          found = &entry;
           ++matches;
-          candidates += " '--" + std::string(spec.longName) + "'";
+          candidates += " '--" + std::string(entry.longName) + "'";
         }
       }
-      if (matches == 0) return Refusal("unrecognized option '" + arg + "'", settingsFile);
+      if (matches == 0) {
+        return Refusal("unrecognized option '" + arg + "'", settingsFile, dataScores);
+      }
       if (matches > 1) {
         return Refusal("option '--" + name + "' is ambiguous; possibilities:" + candidates,
-                       settingsFile);
+                       settingsFile, dataScores);
       }
       const std::string longName = "--" + std::string(found->longName);
       std::string value;
       if (equals != std::string::npos) {
         if (!found->takesValue) {
-          return Refusal("option '" + longName + "' doesn't allow an argument", settingsFile);
+          return Refusal("option '" + longName + "' doesn't allow an argument", settingsFile,
+                         dataScores);
         }
         value = arg.substr(equals + 1);
       } else if (found->takesValue) {
         if (i + 1 >= args.size()) {
-          return Refusal("option '" + longName + "' requires an argument", settingsFile);
+          return Refusal("option '" + longName + "' requires an argument", settingsFile,
+                         dataScores);
         }
         value = args[++i];
       }
@@ -200,29 +251,40 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
     if (arg.size() > 1 && arg[0] == '-') {
       for (std::size_t k = 1; k < arg.size() && !done(); ++k) {
         const OptionSpec* found = nullptr;
-        for (const OptionSpec& spec : OPTIONS) {
-          if (spec.shortName != 0 && spec.shortName == arg[k]) found = &spec;
+        for (const OptionSpec& entry : OPTIONS) {
+          if (entry.shortName != 0 && entry.shortName == arg[k]) found = &entry;
         }
         if (!found) {
-          return Refusal(std::string("invalid option -- '") + arg[k] + "'", settingsFile);
+          return Refusal(std::string("invalid option -- '") + arg[k] + "'", settingsFile,
+                         dataScores);
         }
         if (!apply(*found, {})) return line;
       }
       continue;
     }
-    return Refusal("unexpected argument '" + arg + "'", settingsFile);
+    return Refusal("unexpected argument '" + arg + "'", settingsFile, dataScores);
+  }
+  if (!done()) {
+    const std::string problem = CheckTogether(line);
+    if (!problem.empty()) return Refusal(problem, settingsFile, dataScores);
   }
   return line;
 }
 
 StartupOptions OptionsForRun(const CommandLine& line, const PlayerSettings& remembered,
-                             const std::filesystem::path& settingsFile) {
+                             const std::filesystem::path& settingsFile,
+                             const DataScoresFile& dataScores) {
   StartupOptions options;
   options.fullScreen = line.fullScreen.value_or(remembered.fullScreen);
   options.seedFromClock = !line.seed.has_value();
   options.seed = line.seed.value_or(0);
   if (line.noSound) options.soundEngine = CreateSilentSoundEngine();
-  if (!line.scoresFile.empty()) options.scoresFile = line.scoresFile;
+  if (!line.scoresFile.empty()) {
+    options.scoresFile = line.scoresFile;
+  } else if (dataScores) {
+    options.scoresFile = dataScores->string();
+    options.scoresInDataFolder = true;
+  }
   options.settings = remembered;
   options.settingsFile = settingsFile;
   return options;

@@ -2,8 +2,8 @@
 // bundled (-fq), long options that may be shortened while they stay unambiguous (--full), a
 // long option's value after '=' or as the next argument, and "--" ending the options.
 //
-// Reading it looks at nothing but its arguments and, for --scores, whether the named file's
-// folder exists: help, version and every refusal come before a window opens or a file is
+// Reading it looks at nothing but its arguments and, for --scores and --record, whether the
+// named file's folder exists: help, version and every refusal come before a window opens or a file is
 // touched.
 #pragma once
 
@@ -33,17 +33,27 @@ struct CommandLine {
   bool noSound = false;            ///< -q: no audio device is opened
   std::optional<int> seed;         ///< --seed N
   std::string scoresFile;          ///< --scores FILE; empty: the default
+  std::string recordFile;          ///< --record FILE; empty: not recorded
+  std::string replayFile;          ///< --replay FILE; empty: a game is played
 };
+
+/// Where the installed game keeps its table unless --scores names another file (empty: in
+/// memory only); unset for the game run from its build folder, which keeps highscore.bin in
+/// the folder it runs in.
+using DataScoresFile = std::optional<std::filesystem::path>;
 
 /// Reads the arguments after the program's name. `settingsFile` is where the settings live,
 /// for the help text (empty: they are not remembered).
 CommandLine ParseCommandLine(const std::vector<std::string>& args,
-                             const std::filesystem::path& settingsFile);
+                             const std::filesystem::path& settingsFile,
+                             const DataScoresFile& dataScores = std::nullopt);
 
 /// The help text: every option, the keys, and where the table and the settings are kept.
-std::string Usage(const std::filesystem::path& settingsFile);
+std::string Usage(const std::filesystem::path& settingsFile,
+                  const DataScoresFile& dataScores = std::nullopt);
 
 /// The start-up options of this run: the remembered settings with the command line over them.
 /// Changes made in play are remembered in `settingsFile` (empty: not remembered).
 StartupOptions OptionsForRun(const CommandLine& line, const PlayerSettings& remembered,
-                             const std::filesystem::path& settingsFile);
+                             const std::filesystem::path& settingsFile,
+                             const DataScoresFile& dataScores = std::nullopt);

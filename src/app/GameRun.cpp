@@ -58,6 +58,23 @@ std::uint64_t HashBodies() {
   return hash;
 }
 
+std::uint64_t HashGameState() {
+  const std::uint64_t bodies = HashBodies();
+  std::uint64_t hash = Mix(0xcbf29ce484222325ull, &bodies, sizeof bodies);
+  hash = Mix(hash, &score, sizeof score);
+  const THumanPlayer* ship = gameField ? gameField->human() : nullptr;
+  const int lives = ship ? ship->_lives : 0;
+  hash = Mix(hash, &lives, sizeof lives);
+  for (std::size_t i = 0; i < scoreNames.size(); ++i) {
+    // The name's length goes in too, so that names running into each other cannot collide.
+    const std::size_t length = scoreNames[i].size();
+    hash = Mix(hash, &length, sizeof length);
+    hash = Mix(hash, scoreNames[i].data(), length);
+    hash = Mix(hash, &scoreValues[i], sizeof scoreValues[i]);
+  }
+  return hash;
+}
+
 TGameRun::TGameRun(GameRunOptions options) {
   _previousFolder = std::filesystem::current_path();
   _folder = MakeScratchFolder();
@@ -79,6 +96,7 @@ TGameRun::TGameRun(GameRunOptions options) {
   startup.soundEngine = std::move(options.soundEngine);
   startup.settings = options.settings;
   startup.settingsFile = options.settingsFile;
+  startup.tableInMemory = std::move(options.tableInMemory);
   StartUp(std::move(startup));
 }
 

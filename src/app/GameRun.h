@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app/PlayerSettings.h"
 #include "platform/Clock.h"
 #include "platform/Graphics.h"
 #include "platform/Sound.h"
+#include "screens/TableBytes.h"
 
 class TInputSource;
 
@@ -29,6 +31,8 @@ struct GameRunOptions {
   /// The remembered settings the run starts from, and where changes go (empty: nowhere).
   PlayerSettings settings;
   std::filesystem::path settingsFile;
+  /// A replay's table, kept in memory instead of the scratch folder's file.
+  std::optional<TableBytes> tableInMemory;
 };
 
 /// What a run has done so far.
@@ -93,3 +97,7 @@ class TGameRun {
 /// A hash of the position, angle and velocities of every body of the current physics world,
 /// in the world's order; 0 when there is no world.
 std::uint64_t HashBodies();
+/// A hash of the game as it stands: the bodies, the score, the ship's lives and the high-score
+/// table. Two runs that played the same game end with the same value; a recording and its
+/// replay print it.
+std::uint64_t HashGameState();

@@ -23,6 +23,7 @@ std::array<std::string, 10> scoreNames;
 std::array<int, 10> scoreValues{};
 std::unique_ptr<THighScore> highScore;
 std::string scoreFile(HIGHSCORE_FILE_NAME);
+std::optional<TableBytes> scoreMemory;
 int score = 0;
 std::vector<int> joystickPorts;
 

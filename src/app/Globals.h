@@ -5,11 +5,13 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Image.h"
 #include "platform/Sound.h"
+#include "screens/TableBytes.h"
 
 class b2World;
 class b2Body;
@@ -65,7 +67,10 @@ extern const TVectorFont vectorFont;  ///< a constant table, defined in render/V
 extern std::array<std::string, 10> scoreNames;
 extern std::array<int, 10> scoreValues;
 extern std::unique_ptr<THighScore> highScore;
-extern std::string scoreFile;  ///< the table's file; start-up sets it
+extern std::string scoreFile;  ///< the table's file, empty: kept in memory; start-up sets it
+/// While a recording is replayed, the table's file as the recording found it: the table is read
+/// from and saved to it instead of scoreFile. Empty otherwise.
+extern std::optional<TableBytes> scoreMemory;
 extern int score;  ///< the running score of the game
 
 // The joysticks plugged in, as the title last listed them: pairs of (present flag, port number)

@@ -57,13 +57,17 @@ bool TPauseControl::update(bool waveInPlay) {
   return _paused;
 }
 
-void TPauseControl::pause() {
+void TPauseControl::keepStill() {
   // The frame on screen is the wave's last, unless an overlay was drawn into it: the clean
   // copy kept before that stands in.
   if (!_stillIsFresh && GraphicsOpen()) {
     if (!_still) _still = CreateImage(SCREEN_WIDTH, SCREEN_HEIGHT, 1, 0);
     GrabImage(_still.get(), 0, 0);
   }
+}
+
+void TPauseControl::pause() {
+  if (!_held) keepStill();
   PauseClock();
   if (soundEngine) soundEngine->PauseEffects(true);
   // Only a Start pressed while paused goes on.
@@ -73,7 +77,7 @@ void TPauseControl::pause() {
 
 void TPauseControl::resume() {
   ResumeClock();
-  if (soundEngine) soundEngine->PauseEffects(false);
+  if (soundEngine && !_held) soundEngine->PauseEffects(false);
   _paused = false;
 }
 
@@ -90,19 +94,27 @@ void TPauseControl::showPausedFrame() {
   FlipScreen(-1);
 }
 
+void TPauseControl::hold(bool on) {
+  if (on == _held) return;
+  if (on && !_paused) keepStill();
+  _held = on;
+  if (soundEngine) soundEngine->PauseEffects(_held || _paused);
+}
+
 void TPauseControl::beforeOverlays(bool covered) {
   _stillIsFresh = false;
-  if (!covered || _paused) return;
+  if (!covered || _paused || _held) return;
   if (!_still) _still = CreateImage(SCREEN_WIDTH, SCREEN_HEIGHT, 1, 0);
   GrabImage(_still.get(), 0, 0);
   _stillIsFresh = true;
 }
 
 void TPauseControl::drawOverlay() const {
-  if (_paused) DrawPausedBanner();
+  if (_paused || _held) DrawPausedBanner();
 }
 
 void TPauseControl::reset() {
+  hold(false);
   if (_paused) resume();
   _still.reset();
   _stillIsFresh = false;

@@ -32,11 +32,20 @@ class TPauseControl {
   /// Goes on, if paused, and lets the copy of the frame go (before the display closes).
   void reset();
 
+  /// The viewer's pause of a replay, outside the game: the frame on screen stays with the
+  /// banner and the effects stand still, while the game's own pause and clock are left as the
+  /// recording has them. Holding while held changes nothing.
+  void hold(bool on);
+  bool held() const { return _held; }
+
  private:
   void pause();
   void resume();
 
+  void keepStill();
+
   bool _paused = false;
+  bool _held = false;
   TImagePtr _still;             ///< the frame that stays on screen while paused
   bool _stillIsFresh = false;  ///< _still holds the last frame shown, without overlays
 };

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/Graphics.h"
 #include "platform/Stream.h"
 
 namespace {
@@ -60,11 +61,11 @@ bool ParseYesNo(std::string_view text, bool& value) {
   return false;
 }
 
-bool ParseVolume(std::string_view text, int& value) {
+bool ParseWholeNumber(std::string_view text, int least, int most, int& value) {
   int number = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
   if (error != std::errc() || end != text.data() + text.size()) return false;
-  if (number < 0 || number > PlayerSettings::VOLUME_STEPS) return false;
+  if (number < least || number > most) return false;
   value = number;
   return true;
 }
@@ -83,6 +84,18 @@ std::filesystem::path SettingsFilePath(const char* xdgConfigHome, const char* ho
     return {};
   }
   return base / "starwrack" / "settings";
+}
+
+std::filesystem::path DataScoresFilePath(const char* xdgDataHome, const char* home) {
+  std::filesystem::path base;
+  if (xdgDataHome && *xdgDataHome && std::filesystem::path(xdgDataHome).is_absolute()) {
+    base = xdgDataHome;
+  } else if (home && *home) {
+    base = std::filesystem::path(home) / ".local" / "share";
+  } else {
+    return {};
+  }
+  return base / "starwrack" / "highscore.bin";
 }
 
 PlayerSettings ParsePlayerSettings(std::string_view text, std::vector<std::string>& warnings) {
@@ -105,7 +118,7 @@ PlayerSettings ParsePlayerSettings(std::string_view text, std::vector<std::strin
     const std::string key = Lower(Trim(line.substr(0, equals)));
     const std::string_view value = Trim(line.substr(equals + 1));
 
-    auto badValue = [&](const char* expected, const std::string& fallback) {
+    auto badValue = [&](const std::string& expected, const std::string& fallback) {
       warnings.push_back(where + key + " must be " + expected + ", not " + Quoted(value) +
                          "; using " + fallback);
     };
@@ -121,9 +134,19 @@ PlayerSettings ParsePlayerSettings(std::string_view text, std::vector<std::strin
       }
     } else if (key == "music_volume" || key == "effects_volume") {
       int& volume = key == "music_volume" ? settings.musicVolume : settings.effectsVolume;
-      if (!ParseVolume(value, volume)) {
+      if (!ParseWholeNumber(value, 0, PlayerSettings::VOLUME_STEPS, volume)) {
         volume = PlayerSettings::DEFAULT_VOLUME;
         badValue("a whole number from 0 to 10", std::to_string(PlayerSettings::DEFAULT_VOLUME));
+      }
+    } else if (key == "window_width" || key == "window_height") {
+      const bool across = key == "window_width";
+      int& size = across ? settings.windowWidth : settings.windowHeight;
+      const int least = across ? MIN_WINDOW_WIDTH : MIN_WINDOW_HEIGHT;
+      if (!ParseWholeNumber(value, least, PlayerSettings::MOST_WINDOW_SIZE, size)) {
+        size = across ? defaults.windowWidth : defaults.windowHeight;
+        badValue("a whole number from " + std::to_string(least) + " to " +
+                     std::to_string(PlayerSettings::MOST_WINDOW_SIZE),
+                 std::to_string(size));
       }
     } else {
       warnings.push_back(where + "unknown setting " + Quoted(Trim(line.substr(0, equals))) +
@@ -138,7 +161,9 @@ std::string FormatPlayerSettings(const PlayerSettings& settings) {
          "fullscreen = " + YesNo(settings.fullScreen) + "\n" +
          "music_volume = " + std::to_string(settings.musicVolume) + "\n" +
          "effects_volume = " + std::to_string(settings.effectsVolume) + "\n" +
-         "mute = " + YesNo(settings.muted) + "\n";
+         "mute = " + YesNo(settings.muted) + "\n" +
+         "window_width = " + std::to_string(settings.windowWidth) + "\n" +
+         "window_height = " + std::to_string(settings.windowHeight) + "\n";
 }
 
 PlayerSettings LoadPlayerSettings(const std::filesystem::path& file) {

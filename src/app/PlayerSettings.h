@@ -1,11 +1,13 @@
 // What the player chose and the game remembers from one run to the next: full screen or a
-// window, the music and effects volumes, mute. They are kept as plain text, one `key = value`
-// a line:
+// window, the music and effects volumes, mute, the window's size. They are kept as plain text,
+// one `key = value` a line:
 //
 //   fullscreen = yes          yes or no
 //   music_volume = 7          0 (silent) to 10 (loudest)
 //   effects_volume = 7        0 to 10
 //   mute = no                 yes or no
+//   window_width = 800        the window's size in pixels when not full screen: from 400
+//   window_height = 600       and 300 up to 16384
 //
 // Blank lines and lines starting with # are skipped. A line that cannot be used leaves its
 // setting at the default and is reported in one line; the other settings are kept.
@@ -20,11 +22,18 @@ struct PlayerSettings {
   static constexpr int VOLUME_STEPS = 10;
   /// Not the loudest, so that louder is there to be had.
   static constexpr int DEFAULT_VOLUME = 7;
+  /// The frame's own size, shown one to one.
+  static constexpr int DEFAULT_WINDOW_WIDTH = 800;
+  static constexpr int DEFAULT_WINDOW_HEIGHT = 600;
+  /// Larger than any screen; a size beyond the desktop is fitted to it when the window opens.
+  static constexpr int MOST_WINDOW_SIZE = 16384;
 
   bool fullScreen = true;
   int musicVolume = DEFAULT_VOLUME;    ///< 0..VOLUME_STEPS
   int effectsVolume = DEFAULT_VOLUME;  ///< 0..VOLUME_STEPS
   bool muted = false;
+  int windowWidth = DEFAULT_WINDOW_WIDTH;    ///< MIN_WINDOW_WIDTH..MOST_WINDOW_SIZE
+  int windowHeight = DEFAULT_WINDOW_HEIGHT;  ///< MIN_WINDOW_HEIGHT..MOST_WINDOW_SIZE
 
   bool operator==(const PlayerSettings&) const = default;
 };
@@ -33,6 +42,10 @@ struct PlayerSettings {
 /// that is unset or not an absolute path (as the base directory rules ask). Empty when neither
 /// variable gives a folder: the settings are then not remembered.
 std::filesystem::path SettingsFilePath(const char* xdgConfigHome, const char* home);
+/// The installed game's high-score table: $XDG_DATA_HOME/starwrack/highscore.bin, or
+/// ~/.local/share/starwrack/highscore.bin when that is unset or not an absolute path. Empty when
+/// neither variable gives a folder: the table is then kept in memory only.
+std::filesystem::path DataScoresFilePath(const char* xdgDataHome, const char* home);
 
 /// The settings in a file's text; every problem adds one line (without a newline) to warnings.
 PlayerSettings ParsePlayerSettings(std::string_view text, std::vector<std::string>& warnings);

@@ -2,6 +2,12 @@
 
 #include <box2d/b2_world.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -37,6 +43,8 @@ constexpr int PARTICLE_SLOTS = 2048;
 
 constexpr int IMAGE_FLAGS = FILTEREDIMAGE | MIPMAPPEDIMAGE;
 const char* const MUSIC = "Sounds\\Music2.mp3";
+// The ship, from the same art as the desktop's icon; the window manager scales it as it needs.
+const std::string WINDOW_ICON = std::string(INCBIN_PREFIX) + "Icons\\starwrack-64.png";
 
 // Images are decoded away from the display, handle at their centre, and uploaded once it is open.
 TImagePtr LoadStrip(const char* name, int cellW, int cellH, int count) {
@@ -113,6 +121,30 @@ void LoadSounds() {
   sndWarning = AddSound("Sounds\\Warning.mp3");
 }
 
+// The installed game's table lives in the player's data folder, made here when missing. When it
+// cannot be made or written the game still plays: the table is read if it is there and kept in
+// memory, and the player learns why nothing is saved.
+void PrepareScoresFolder(const std::string& file) {
+  if (file.empty()) {
+    std::fprintf(stderr,
+                 "starwrack: neither XDG_DATA_HOME nor HOME is set: the high-score table is kept "
+                 "in memory for this run\n");
+    return;
+  }
+  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!error && access(folder.c_str(), W_OK | X_OK) != 0) {
+    error = std::error_code(errno, std::generic_category());
+  }
+  if (error) {
+    std::fprintf(stderr,
+                 "starwrack: cannot keep the high-score table in %s (%s): it is kept in memory "
+                 "for this run\n",
+                 folder.c_str(), error.message().c_str());
+  }
+}
+
 }  // namespace
 
 bool StartUp(StartupOptions options) {
@@ -135,9 +167,13 @@ bool StartUp(StartupOptions options) {
   std::jthread loader([&shipImages, images = options.openGraphics] {
     if (images) LoadImages(shipImages);
     LoadSounds();
+    EndThread();
   });
 
-  // A depth asks for full screen; without one the frame opens in a window.
+  // A depth asks for full screen; without one the frame opens in a window, at the size the
+  // player last gave it.
+  SetWindowedSize(options.settings.windowWidth, options.settings.windowHeight);
+  if (options.openGraphics) SetWindowIcon(WINDOW_ICON);
   if (options.openGraphics &&
       !OpenGraphics(SCREEN_WIDTH, SCREEN_HEIGHT, options.fullScreen ? 32 : 0, SCREEN_HZ, 0)) {
     loader.join();
@@ -154,6 +190,8 @@ bool StartUp(StartupOptions options) {
 
   settings = std::make_unique<TSettings>();
   scoreFile = options.scoresFile;
+  if (options.scoresInDataFolder) PrepareScoresFolder(scoreFile);
+  scoreMemory = std::move(options.tableInMemory);
   scoreNames.fill("");
   scoreValues.fill(0);
   score = 0;
@@ -226,6 +264,7 @@ void ShutDown() {
   if (stateMachine) stateMachine->Free();
   stateMachine.reset();
   highScore.reset();
+  scoreMemory.reset();
   starField.reset();
   particleList.clear();
   renderer.reset();

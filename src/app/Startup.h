@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/PlayerSettings.h"
 #include "platform/Sound.h"
 #include "screens/HighScoreSettings.h"
+#include "screens/TableBytes.h"
 
 struct StartupOptions {
   /// Open the display (false for logic-only runs; images then stay null).
@@ -21,8 +23,13 @@ struct StartupOptions {
   int seed = 0;
   /// The sound engine to use; null makes the real one over the audio device.
   std::unique_ptr<TISoundEngine> soundEngine;
-  /// The high-score table's file.
+  /// The high-score table's file; empty: the table is kept in memory only.
   std::string scoresFile{HIGHSCORE_FILE_NAME};
+  /// The table lives in the player's data folder (the installed game): its folder is made when
+  /// missing, and a folder that cannot be had is reported in one line.
+  bool scoresInDataFolder = false;
+  /// A replay's table: read and saved in memory, the file is never touched (scoreMemory).
+  std::optional<TableBytes> tableInMemory;
   /// The remembered settings: the volumes and mute start from them, and a change in play
   /// (volume keys, Alt+Enter) is written to `settingsFile` with the rest of them. The display
   /// opens as `fullScreen` says, which the command line may have chosen for this run alone.

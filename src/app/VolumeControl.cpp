@@ -18,7 +18,12 @@ constexpr float DB_PER_STEP = 2;
 
 TVolumeControl::TVolumeControl(PlayerSettings remembered, std::filesystem::path file)
     : _settings(remembered), _file(std::move(file)), _fullScreen(GraphicsFullScreen()) {
+  GetWindowedSize(_windowWidth, _windowHeight);
   apply();
+}
+
+TVolumeControl::~TVolumeControl() {
+  if (windowResized(true)) remember();
 }
 
 float TVolumeControl::Loudness(int step) {
@@ -58,7 +63,26 @@ void TVolumeControl::update() {
     _settings.fullScreen = fullScreen;
     changed = true;
   }
+  changed = windowResized(false) || changed;
   if (changed) remember();
+}
+
+bool TVolumeControl::windowResized(bool now) {
+  if (!GraphicsOpen()) return false;
+  int w = 0, h = 0;
+  GetWindowedSize(w, h);
+  const std::int64_t time = Clock().nowMs();
+  if (w != _windowWidth || h != _windowHeight) {
+    _windowWidth = w;
+    _windowHeight = h;
+    _resizedAt = time;
+  }
+  if (_resizedAt < 0 || (!now && time - _resizedAt < WINDOW_SETTLE_MS)) return false;
+  _resizedAt = -1;
+  if (w == _settings.windowWidth && h == _settings.windowHeight) return false;
+  _settings.windowWidth = w;
+  _settings.windowHeight = h;
+  return true;
 }
 
 void TVolumeControl::setPaused(bool paused) {

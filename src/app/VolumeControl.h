@@ -1,7 +1,7 @@
 // The player's volume keys: music and effects each in ten steps, and sound off. A change takes
 // effect at once on the sound engine, is remembered in the settings file, and shows for two
 // seconds in a corner of the screen, whatever the game shows. The control also remembers a
-// switch between full screen and a window (Alt+Enter).
+// switch between full screen and a window (Alt+Enter), and the size the player gives the window.
 #pragma once
 
 #include <cstdint>
@@ -21,13 +21,20 @@ class TVolumeControl {
   static constexpr int SHOW_MS = 2000;
   /// The music's share of its volume while the game is paused.
   static constexpr float PAUSED_MUSIC = 0.5f;
+  /// A new window size is written once it has held this long (milliseconds of the installed
+  /// clock): dragging a window's edge resizes it many times a second.
+  static constexpr int WINDOW_SETTLE_MS = 500;
 
   /// Starts from the remembered settings and puts their volumes on the global sound engine.
   /// Changes are written to `file` (empty: not remembered).
   TVolumeControl(PlayerSettings remembered, std::filesystem::path file);
+  /// Writes a window size that had not settled yet.
+  ~TVolumeControl();
+  TVolumeControl(const TVolumeControl&) = delete;
+  TVolumeControl& operator=(const TVolumeControl&) = delete;
 
-  /// Once a frame: the volume keys hit since the last frame, and a switch of the display
-  /// between full screen and a window.
+  /// Once a frame: the volume keys hit since the last frame, a switch of the display between
+  /// full screen and a window, and the window's size.
   void update();
   /// The music plays on quieter while the game is paused.
   void setPaused(bool paused);
@@ -44,6 +51,9 @@ class TVolumeControl {
  private:
   void apply();
   void remember();
+  /// True when the window's size changed and has held for WINDOW_SETTLE_MS, or has not yet
+  /// been written and `now` is set.
+  bool windowResized(bool now);
 
   PlayerSettings _settings;
   std::filesystem::path _file;
@@ -51,4 +61,6 @@ class TVolumeControl {
   bool _fullScreen = false;     ///< the display as last seen
   bool _saveFailed = false;     ///< reported once
   std::int64_t _shownAt = -1;   ///< the installed clock's reading at the last change; -1: none
+  int _windowWidth = 0, _windowHeight = 0;  ///< the window's size as last seen
+  std::int64_t _resizedAt = -1;  ///< when it was first seen at that size; -1: nothing waits
 };

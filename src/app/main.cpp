@@ -8,21 +8,49 @@
 
 #include "app/CommandLine.h"
 #include "app/PlayerSettings.h"
+#include "app/RecordedRun.h"
+#include "app/Recording.h"
 #include "app/Startup.h"
 #include "platform/App.h"
 
 int main(int argc, char** argv) {
   const std::filesystem::path settingsFile =
       SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-  const CommandLine line =
-      ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), settingsFile);
+#ifdef STARWRACK_INSTALLED
+  // The installed game writes nothing into the folder it was started from (from a menu, the
+  // home folder): its table lives in the player's data folder.
+  const DataScoresFile dataScores =
+      DataScoresFilePath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+#else
+  const DataScoresFile dataScores;
+#endif
+  const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                            settingsFile, dataScores);
   if (line.action != CommandLine::Action::Play) {
     std::fputs(line.out.c_str(), stdout);
     std::fputs(line.err.c_str(), stderr);
     return line.exitCode;
   }
+  if (!line.replayFile.empty()) {
+    // The whole recording is read and checked before anything opens.
+    Recording recording;
+    std::string error;
+    if (!ReadRecordingFile(line.replayFile, recording, error)) {
+      std::fprintf(stderr, "starwrack: %s: %s\n", line.replayFile.c_str(), error.c_str());
+      return CommandLine::EXIT_USAGE;
+    }
+    if (!recording.finished) {
+      std::fprintf(stderr, "starwrack: %s: the recording was cut off; replaying its %zu frames\n",
+                   line.replayFile.c_str(), recording.frames.size());
+    }
+    return ReplayGame(recording, OptionsForRun(line, LoadPlayerSettings(settingsFile), {}));
+  }
+  if (!line.recordFile.empty()) {
+    return RecordGame(line.recordFile, OptionsForRun(line, LoadPlayerSettings(settingsFile),
+                                                     settingsFile, dataScores));
+  }
   // Without a display start-up has said why and made nothing.
-  if (!StartUp(OptionsForRun(line, LoadPlayerSettings(settingsFile), settingsFile))) {
+  if (!StartUp(OptionsForRun(line, LoadPlayerSettings(settingsFile), settingsFile, dataScores))) {
     return EXIT_FAILURE;
   }
   RunMainLoop();

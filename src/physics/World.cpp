@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include <box2d/b2_body.h>
+#include <box2d/b2_polygon_shape.h>
 #include <box2d/b2_world.h>
+
+#include <vector>
 
 #include "app/Globals.h"
 #include "objects/Comet.h"
@@ -36,6 +39,28 @@ void ForgetBody(b2Body* body) {
 TSettings& ActiveSettings() {
   static TSettings defaults;
   return settings ? *settings : defaults;
+}
+
+// The engine takes bodies, fixtures, their shapes and the broad phase's nodes from pools that
+// grow in blocks as the field fills up, and keeps what is freed for reuse. Filling the pools
+// once when a world is made, beyond the busiest field of any wave, keeps that growth out of
+// play: steady play then allocates nothing.
+void FillEnginePools(b2World& engine) {
+  constexpr int BODIES = 256;
+  constexpr int TRIANGLES_PER_BODY = 6;
+  b2BodyDef def;
+  def.position.Set(0, -1000);  // far below the field; static bodies never touch each other
+  b2PolygonShape triangle;
+  const b2Vec2 corners[] = {{0, 0}, {1, 0}, {0, 1}};
+  triangle.Set(corners, 3);
+  std::vector<b2Body*> bodies;
+  bodies.reserve(BODIES);
+  for (int i = 0; i < BODIES; ++i) {
+    b2Body* body = engine.CreateBody(&def);
+    for (int k = 0; k < TRIANGLES_PER_BODY; ++k) body->CreateFixture(&triangle, 0);
+    bodies.push_back(body);
+  }
+  for (b2Body* body : bodies) engine.DestroyBody(body);
 }
 
 }  // namespace
@@ -77,6 +102,7 @@ void TWorld::Init(float lowerX, float lowerY, float upperX, float upperY, float 
   // The engine has no world box; the bounds are only recorded above.
   physicsWorld.reset(new b2World(b2Vec2(gravX, gravY)));
   physicsWorld->SetAllowSleeping(true);
+  FillEnginePools(*physicsWorld);
 
   contactlistener = std::make_unique<TMyContactListener>();
   physicsWorld->SetContactListener(contactlistener.get());

@@ -39,3 +39,5 @@ void SetEndProgramHandler(std::function<void()> handler) {
 void HideMouse() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(SDL_DISABLE);
 }
+
+void EndThread() { SDL_TLSCleanup(); }

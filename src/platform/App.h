@@ -13,3 +13,7 @@ void ClearTerminate();
 void EndProgram();
 void SetEndProgramHandler(std::function<void()> handler);
 void HideMouse();
+/// Frees what the platform keeps for the calling thread (SDL's per-thread error text and
+/// storage). A thread the game starts itself calls this last when it loaded images or sounds:
+/// only the threads SDL starts free it by themselves.
+void EndThread();

@@ -29,6 +29,25 @@ class VirtualClock : public IClock {
   double _now;
 };
 
+/// A clock whose reading changes only when told, once a frame, while the game's loop still
+/// runs at the pace of real time: a recording latches the real clock's reading at the moment
+/// input arrives, so that the whole frame reads the one value it keeps; a replay sets the
+/// recorded readings.
+class FrameClock : public IClock {
+ public:
+  /// `source` is read by latch (not owned).
+  explicit FrameClock(IClock* source = nullptr) : _source(source) {}
+  std::int64_t nowMs() override { return _now; }
+  void latch() {
+    if (_source) _now = _source->nowMs();
+  }
+  void set(std::int64_t ms) { _now = ms; }
+
+ private:
+  IClock* _source;
+  std::int64_t _now = 0;
+};
+
 /// Installs the clock that MilliSecs reads; null brings back the real one. The game's time
 /// starts again unpaused, with no paused time held back.
 void SetClock(IClock* clock);

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include "platform/App.h"
 #include "platform/Graphics.h"
+#include "platform/GraphicsState.h"
 #include "platform/Input.h"
 
 namespace {
@@ -94,7 +96,7 @@ void KeyEvent(const SDL_KeyboardEvent& key, bool down) {
   if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return;
   const int vk = kKeyCodes.vk[scancode];
   if (vk == 0) return;
-  InputState& input = Input();
+  InputState& input = LiveInput();
 
   if (down && vk == KEY_ENTER && (key.keysym.mod & KMOD_ALT)) {
     if (!key.repeat) ToggleFullScreen();
@@ -150,7 +152,7 @@ void TextEvent(std::string_view text) {
       ++i;
       continue;
     }
-    Input().typeChar(codePoint);
+    LiveInput().typeChar(codePoint);
     i += length;
   }
 }
@@ -213,24 +215,24 @@ void AddJoystick(int deviceIndex) {
     Close(*open);
     Joysticks().erase(id);
   } else {
-    while (port < MAX_JOYSTICKS && Input().joyPresent(port)) ++port;
+    while (port < MAX_JOYSTICKS && LiveInput().joyPresent(port)) ++port;
     if (port == MAX_JOYSTICKS) return;
   }
   SDL_GameController* pad = controller ? SDL_GameControllerOpen(deviceIndex) : nullptr;
   SDL_Joystick* joystick = pad ? SDL_GameControllerGetJoystick(pad) : SDL_JoystickOpen(deviceIndex);
   if (!joystick) {
     std::fprintf(stderr, "Joystick %d cannot be opened: %s\n", deviceIndex, SDL_GetError());
-    Input().setJoystick(port, false);
+    LiveInput().setJoystick(port, false);
     return;
   }
   Joysticks()[SDL_JoystickInstanceID(joystick)] = OpenJoystick{joystick, pad, port};
-  Input().setJoystick(port, true, pad != nullptr);
+  LiveInput().setJoystick(port, true, pad != nullptr);
 }
 
 void RemoveJoystick(SDL_JoystickID id) {
   auto it = Joysticks().find(id);
   if (it == Joysticks().end()) return;  // the second report of a game controller
-  Input().setJoystick(it->second.port, false);
+  LiveInput().setJoystick(it->second.port, false);
   Close(it->second);
   Joysticks().erase(it);
 }
@@ -238,7 +240,7 @@ void RemoveJoystick(SDL_JoystickID id) {
 float AxisValue(Sint16 value) { return value < 0 ? value / 32768.0f : value / 32767.0f; }
 
 void StickAxis(int port, bool vertical, Sint16 value) {
-  Input().setJoyAxis(port, vertical, AxisValue(value));
+  LiveInput().setJoyAxis(port, vertical, AxisValue(value));
 }
 
 void JoyAxisEvent(const SDL_JoyAxisEvent& axis) {
@@ -252,24 +254,24 @@ void JoyButtonEvent(const SDL_JoyButtonEvent& button, bool down) {
   const int port = PortOf(button.which);
   if (port < 0) return;
   if (down) {
-    Input().pressJoyButton(port, button.button);
+    LiveInput().pressJoyButton(port, button.button);
   } else {
-    Input().releaseJoyButton(port, button.button);
+    LiveInput().releaseJoyButton(port, button.button);
   }
 }
 
 void PadButtonEvent(int port, PadButton button, bool down) {
   if (down) {
-    Input().pressPadButton(port, button);
+    LiveInput().pressPadButton(port, button);
   } else {
-    Input().releasePadButton(port, button);
+    LiveInput().releasePadButton(port, button);
   }
 }
 
 // A trigger is a button to the game: pressed past half way, let go below a quarter, so that a
 // finger resting near the middle does not make it chatter.
 void TriggerAxis(int port, PadButton trigger, Sint16 value) {
-  const bool held = Input().padDown(trigger, port);
+  const bool held = LiveInput().padDown(trigger, port);
   if (!held && value > 32767 / 2) PadButtonEvent(port, trigger, true);
   if (held && value < 32767 / 4) PadButtonEvent(port, trigger, false);
 }
@@ -293,7 +295,14 @@ void ControllerButtonEvent(const SDL_ControllerButtonEvent& button, bool down) {
   }
 }
 
+std::function<void()>& AfterPump() {
+  static std::function<void()> afterPump;
+  return afterPump;
+}
+
 }  // namespace
+
+void SetAfterPump(std::function<void()> afterPump) { AfterPump() = std::move(afterPump); }
 
 void PumpEvents() {
   if (SDL_WasInit(SDL_INIT_VIDEO) && !SDL_IsTextInputActive()) SDL_StartTextInput();
@@ -313,7 +322,12 @@ void PumpEvents() {
         TextEvent(event.text.text);
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Input().loseFocus();
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) LiveInput().loseFocus();
+        // The present reads the window's size anew each frame; the size is noted to be
+        // remembered.
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          gfx::WindowResized(event.window.data1, event.window.data2);
+        }
         break;
       case SDL_JOYDEVICEADDED:
         AddJoystick(event.jdevice.which);
@@ -349,6 +363,7 @@ void PumpEvents() {
         break;
     }
   }
+  if (AfterPump()) AfterPump()();
 }
 
 void OpenJoysticks() {

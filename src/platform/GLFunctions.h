@@ -61,7 +61,8 @@
   X(PFNGLUNIFORM1IPROC, glUniform1i)                                   \
   X(PFNGLUNIFORM2FPROC, glUniform2f)                                   \
   X(PFNGLUNIFORM2IPROC, glUniform2i)                                   \
-  X(PFNGLDRAWARRAYSPROC, glDrawArrays)
+  X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                 \
+  X(PFNGLDRAWELEMENTSPROC, glDrawElements)
 
 // The pointers live in their own namespace: libGL exports functions of the same names.
 namespace gl {

@@ -15,10 +15,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/GLFunctions.h"
 #include "platform/GLImage.h"
 #include "platform/GraphicsState.h"
+#include "platform/PngCodec.h"
 
 using namespace gl;
 using namespace gfx;
@@ -45,14 +49,27 @@ void main() {
 // half opaque; SHADEBLEND multiplies the target, a transparent source leaving it as it is.
 // CUT_OUT_BLEND is a SHADEBLEND onto white whose black turns transparent, as a grab would make
 // it: FillPolyIntoImage paints with it.
-const char* const kDrawFragmentShader = R"(#version 330 core
+//
+// Compiled once more with OVAL defined, for ovals: each is one quad over its box, vTex.xy the
+// point in the oval's own frame (its rim the unit circle) and -vTex.z the number of sides of the
+// polygon the rim is drawn as. The pixels kept are the ones inside that polygon, as a fan of a
+// triangle per side would cover them; a software driver pays per triangle, and small ovals
+// (the stars) are many triangles of a pixel or two each.
+const char* const kDrawFragmentShader = R"(
 in vec3 vTex;
 in vec4 vColor;
 uniform sampler2DArray uTexture;
 uniform int uBlend;
 out vec4 fragColor;
 void main() {
+#ifdef OVAL
+  float sector = 6.28318531 / floor(0.5 - vTex.z);
+  float middle = (floor(atan(vTex.y, vTex.x) / sector) + 0.5) * sector;
+  if (dot(vTex.xy, vec2(cos(middle), sin(middle))) > cos(0.5 * sector)) discard;
+  vec4 c = vColor;
+#else
   vec4 c = texture(uTexture, vTex) * vColor;
+#endif
   if (uBlend == 1) {
     if (c.a < 0.5) discard;
     fragColor = c;
@@ -118,9 +135,12 @@ void UpdateTransform() {
 
 // ---- GL set-up -----------------------------------------------------------------------------
 
-GLuint CompileShader(GLenum type, const char* source) {
+// The draw program's fragment shader has no version line of its own, so that a variant of it
+// can be made by putting a definition before its text.
+GLuint CompileShader(GLenum type, const char* source, const char* prefix) {
   GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
+  const char* parts[] = {prefix, source};
+  glShaderSource(shader, 2, parts, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -134,9 +154,10 @@ GLuint CompileShader(GLenum type, const char* source) {
   return shader;
 }
 
-GLuint LinkProgram(const char* vertexSource, const char* fragmentSource) {
-  GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSource);
-  GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentSource);
+GLuint LinkProgram(const char* vertexSource, const char* fragmentSource,
+                   const char* fragmentPrefix = "") {
+  GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSource, "");
+  GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, fragmentPrefix);
   GLuint program = 0;
   if (vs && fs) {
     program = glCreateProgram();
@@ -167,11 +188,12 @@ void ReleaseGLObjects() {
   if (g.drawProgram) glDeleteProgram(g.drawProgram);
   if (g.grabProgram) glDeleteProgram(g.grabProgram);
   if (g.presentProgram) glDeleteProgram(g.presentProgram);
-  g.drawProgram = g.grabProgram = g.presentProgram = 0;
-  GLuint vertexBuffers[] = {g.vertexBuffer, g.presentBuffer};
-  glDeleteBuffers(2, vertexBuffers);
-  g.vertexBuffer = g.presentBuffer = 0;
-  g.vertexBufferBytes = 0;
+  if (g.ovalProgram) glDeleteProgram(g.ovalProgram);
+  g.drawProgram = g.grabProgram = g.presentProgram = g.ovalProgram = 0;
+  GLuint vertexBuffers[] = {g.vertexBuffer, g.presentBuffer, g.indexBuffer};
+  glDeleteBuffers(3, vertexBuffers);
+  g.vertexBuffer = g.presentBuffer = g.indexBuffer = 0;
+  g.vertexBufferBytes = g.indexBufferBytes = 0;
   GLuint arrays[] = {g.vertexArray, g.emptyVertexArray, g.presentArray};
   glDeleteVertexArrays(3, arrays);
   g.vertexArray = g.emptyVertexArray = g.presentArray = 0;
@@ -180,19 +202,26 @@ void ReleaseGLObjects() {
   g.frameBuffer = g.grabBuffer = 0;
   DeleteTexture(g.frameTexture);
   DeleteTexture(g.whiteTexture);
+  DeleteTexture(g.ovalTexture);
   DeleteTexture(g.fontTexture);
 }
 
 bool CreateGLObjects() {
-  g.drawProgram = LinkProgram(kDrawVertexShader, kDrawFragmentShader);
+  g.drawProgram = LinkProgram(kDrawVertexShader, kDrawFragmentShader, "#version 330 core\n");
+  g.ovalProgram =
+      LinkProgram(kDrawVertexShader, kDrawFragmentShader, "#version 330 core\n#define OVAL\n");
   g.grabProgram = LinkProgram(kGrabVertexShader, kGrabFragmentShader);
   g.presentProgram = LinkProgram(kDrawVertexShader, kPresentFragmentShader);
-  if (!g.drawProgram || !g.grabProgram || !g.presentProgram) return false;
+  if (!g.drawProgram || !g.ovalProgram || !g.grabProgram || !g.presentProgram) return false;
   g.uDrawFrameSize = glGetUniformLocation(g.drawProgram, "uFrameSize");
   g.uDrawBlend = glGetUniformLocation(g.drawProgram, "uBlend");
-  glUseProgram(g.drawProgram);
-  glUniform1i(glGetUniformLocation(g.drawProgram, "uTexture"), 0);
-  glUniform2f(g.uDrawFrameSize, static_cast<float>(g.width), static_cast<float>(g.height));
+  g.uOvalBlend = glGetUniformLocation(g.ovalProgram, "uBlend");
+  for (GLuint program : {g.drawProgram, g.ovalProgram}) {
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+    glUniform2f(glGetUniformLocation(program, "uFrameSize"), static_cast<float>(g.width),
+                static_cast<float>(g.height));
+  }
   g.uGrabFrom = glGetUniformLocation(g.grabProgram, "uFrom");
   g.uGrabFrameSize = glGetUniformLocation(g.grabProgram, "uFrameSize");
   glUseProgram(g.grabProgram);
@@ -208,6 +237,7 @@ bool CreateGLObjects() {
   glGenVertexArrays(1, &g.presentArray);
   glGenBuffers(1, &g.vertexBuffer);
   glGenBuffers(1, &g.presentBuffer);
+  glGenBuffers(1, &g.indexBuffer);
   g.vertexBufferBytes = 64 * 1024;
   glBindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertexBufferBytes), nullptr,
@@ -234,6 +264,11 @@ bool CreateGLObjects() {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<const void*>(offsetof(Vertex, rgba)));
   }
+  glBindVertexArray(g.vertexArray);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indexBuffer);
+  g.indexBufferBytes = 16 * 1024;
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.indexBufferBytes), nullptr,
+               GL_STREAM_DRAW);
   glBindVertexArray(0);
 
   // The frame is a plain texture, which the present program looks up more cheaply than a
@@ -264,21 +299,58 @@ bool CreateGLObjects() {
 
   const std::uint8_t white[4] = {255, 255, 255, 255};
   g.whiteTexture = MakeArrayTexture(1, 1, 1, 0, white);
+  g.ovalTexture = MakeArrayTexture(1, 1, 1, 0, white);
   g.fontTexture = MakeFontTexture();
   g.vertices.resize(4096);
+  g.indices.resize(6144);
   return true;
 }
 
 // ---- the window ----------------------------------------------------------------------------
+
+// The remembered window size, no larger than the desktop's room for windows: a size kept from
+// a larger display would otherwise open partly off screen.
+void FitWindowedSize(SDL_Window* window, int& w, int& h) {
+  w = g.windowWidth;
+  h = g.windowHeight;
+  const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+  SDL_Rect room;
+  if (display >= 0 && SDL_GetDisplayUsableBounds(display, &room) == 0 && room.w > 0 &&
+      room.h > 0) {
+    w = std::max(std::min(w, room.w), MIN_WINDOW_WIDTH);
+    h = std::max(std::min(h, room.h), MIN_WINDOW_HEIGHT);
+  }
+}
+
+void ApplyIcon(SDL_Window* window) {
+  if (g.icon.empty()) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      g.icon.data(), g.iconWidth, g.iconHeight, 32, g.iconWidth * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    std::fprintf(stderr, "OpenGraphics: no window icon: %s\n", SDL_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
 
 SDL_Window* CreateWindow(bool fullScreen) {
   if (fullScreen && g.fullScreenRefused) {
     SDL_SetError("the display refuses full screen");
     return nullptr;
   }
-  Uint32 flags = SDL_WINDOW_OPENGL | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  return SDL_CreateWindow("STARWRACK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, g.width,
-                          g.height, flags);
+  // Resizable also lets the window manager maximise it; the frame is scaled into any size.
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE |
+                 (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  int w = 0, h = 0;
+  FitWindowedSize(nullptr, w, h);
+  SDL_Window* window =
+      SDL_CreateWindow("STARWRACK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (window) {
+    SDL_SetWindowMinimumSize(window, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
+    ApplyIcon(window);
+  }
+  return window;
 }
 
 // A window with a GL 3.3 context: core profile first, then whatever the driver gives, which
@@ -407,6 +479,7 @@ bool OpenGraphics(int w, int h, int depth, int hz, int /*flags*/) {
   UpdateTransform();
   g.current = g.last = GraphicsStats{};
   g.used = 0;
+  g.indicesUsed = 0;
   g.commands.clear();
   g.lastFlip = g.nextFrame = SteadyClock::now();
 
@@ -417,6 +490,7 @@ bool OpenGraphics(int w, int h, int depth, int hz, int /*flags*/) {
 void CloseGraphics() {
   if (!g.open) return;
   g.used = 0;
+  g.indicesUsed = 0;
   g.commands.clear();
   ReleaseGLObjects();
   SDL_GL_DeleteContext(g.context);
@@ -432,7 +506,9 @@ void ToggleFullScreen() {
   if (!g.open) return;
   if (g.fullScreen) {
     SDL_SetWindowFullscreen(g.window, 0);
-    SDL_SetWindowSize(g.window, g.width, g.height);
+    int w = 0, h = 0;
+    FitWindowedSize(g.window, w, h);
+    SDL_SetWindowSize(g.window, w, h);
     SDL_SetWindowPosition(g.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     g.fullScreen = false;
   } else if (g.fullScreenRefused) {
@@ -450,6 +526,52 @@ void RefuseFullScreen(bool refuse) { g.fullScreenRefused = refuse; }
 
 int GraphicsWidth() { return g.width; }
 int GraphicsHeight() { return g.height; }
+
+void SetWindowedSize(int w, int h) {
+  g.windowWidth = std::max(w, MIN_WINDOW_WIDTH);
+  g.windowHeight = std::max(h, MIN_WINDOW_HEIGHT);
+}
+
+void GetWindowedSize(int& w, int& h) {
+  w = g.windowWidth;
+  h = g.windowHeight;
+}
+
+bool SetWindowIcon(const std::string& path) {
+  std::vector<unsigned char> bytes;
+  const unsigned char* data = nullptr;
+  std::size_t size = 0;
+  std::vector<std::uint8_t> rgba;
+  int w = 0, h = 0;
+  std::string error = "cannot be read";
+  if (!ReadWholeFile(path, bytes, data, size) || !DecodePng(data, size, rgba, w, h, error)) {
+    std::fprintf(stderr, "SetWindowIcon: '%s': %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  g.icon = std::move(rgba);
+  g.iconWidth = w;
+  g.iconHeight = h;
+  if (g.open) ApplyIcon(g.window);
+  return true;
+}
+
+void GetWindowIconSize(int& w, int& h) {
+  w = g.icon.empty() ? 0 : g.iconWidth;
+  h = g.icon.empty() ? 0 : g.iconHeight;
+}
+
+namespace gfx {
+
+// Only a plain window's size is the player's choice: full screen and maximised sizes are the
+// desktop's, and the window returns from them to the size before.
+void WindowResized(int w, int h) {
+  if (!g.open || g.fullScreen) return;
+  const Uint32 taken = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED;
+  if (SDL_GetWindowFlags(g.window) & taken) return;
+  SetWindowedSize(w, h);
+}
+
+}  // namespace gfx
 
 // ---- drawing state -------------------------------------------------------------------------
 

@@ -35,6 +35,22 @@ void RefuseFullScreen(bool refuse);
 int GraphicsWidth();
 int GraphicsHeight();
 
+/// The smallest window the player can size: half the frame each way, still legible.
+constexpr int MIN_WINDOW_WIDTH = 400;
+constexpr int MIN_WINDOW_HEIGHT = 300;
+/// The size the window opens at, and returns to from full screen; raised to the smallest
+/// window, and fitted to the desktop when the window opens. The frame's own size until set.
+void SetWindowedSize(int w, int h);
+/// The window's size as the player last left it in a window: what SetWindowedSize gave, then
+/// every resize by the window manager while the window is neither full screen nor maximised.
+void GetWindowedSize(int& w, int& h);
+/// The picture the window carries as its icon in the task bar and window lists: a PNG path as
+/// LoadImage takes it. Kept for every window opened later. False, with one line on stderr,
+/// when it cannot be read; the icon before it stays.
+bool SetWindowIcon(const std::string& path);
+/// The size of the icon windows carry; 0 x 0 without one.
+void GetWindowIconSize(int& w, int& h);
+
 /// Draws over every frame just before FlipScreen presents it, whatever drew the frame (the
 /// game's own overlays); null for none. Not called while drawing is dropped.
 void SetFrameOverlay(std::function<void()> overlay);

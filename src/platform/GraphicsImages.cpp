@@ -85,22 +85,6 @@ GLuint ImageTexture(TGLImage* image) {
   return image->texture;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes,
-                   const unsigned char*& data, std::size_t& size) {
-  if (const EmbeddedFile* file = FindEmbeddedPath(path)) {
-    data = file->data;
-    size = file->size;
-    return true;
-  }
-  if (path.compare(0, INCBIN_PREFIX.size(), INCBIN_PREFIX) == 0) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  data = bytes.data();
-  size = bytes.size();
-  return true;
-}
-
 std::shared_ptr<TGLImage> NewImage(int w, int h, int frames, int flags, bool midHandle) {
   auto image = std::make_shared<TGLImage>();
   image->width = w;
@@ -117,6 +101,22 @@ std::shared_ptr<TGLImage> NewImage(int w, int h, int frames, int flags, bool mid
 }  // namespace
 
 namespace gfx {
+
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes,
+                   const unsigned char*& data, std::size_t& size) {
+  if (const EmbeddedFile* file = FindEmbeddedPath(path)) {
+    data = file->data;
+    size = file->size;
+    return true;
+  }
+  if (path.compare(0, INCBIN_PREFIX.size(), INCBIN_PREFIX) == 0) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  data = bytes.data();
+  size = bytes.size();
+  return true;
+}
 
 GLuint MakeArrayTexture(int w, int h, int layers, int flags, const std::uint8_t* pixels) {
   GLuint texture = 0;
@@ -334,7 +334,7 @@ void FillPolyIntoImage(TImage* target, int frame, const float* xy, int pointCoun
   if (!g.cutOutVertices.empty()) {
     glUseProgram(g.drawProgram);
     glUniform2f(g.uDrawFrameSize, w, h);
-    SetBlendState(CUT_OUT_BLEND);
+    SetBlendState(CUT_OUT_BLEND, g.uDrawBlend);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, fillTexture);
     // The frame's queue uploads afresh at every flush, so the shared buffer is free here.

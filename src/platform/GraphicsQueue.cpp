@@ -19,17 +19,39 @@ namespace gfx {
 
 // ---- the batch -----------------------------------------------------------------------------
 
-Vertex* Queue(int count, GLuint texture) {
-  if (g.used + count > g.vertices.size()) {
-    g.vertices.resize(std::max(g.vertices.size() * 2, g.used + count));
+namespace {
+
+// Room for vertexCount vertices and indexCount indices of a command of the texture and the
+// current blend mode; indices gets where the indices go.
+Vertex* Reserve(int vertexCount, int indexCount, GLuint texture, std::uint32_t*& indices) {
+  if (g.used + vertexCount > g.vertices.size()) {
+    g.vertices.resize(std::max(g.vertices.size() * 2, g.used + vertexCount));
+  }
+  if (g.indicesUsed + indexCount > g.indices.size()) {
+    g.indices.resize(std::max(g.indices.size() * 2, g.indicesUsed + indexCount));
   }
   if (g.commands.empty() || g.commands.back().texture != texture ||
       g.commands.back().blend != g.blend) {
-    g.commands.push_back({texture, g.blend, static_cast<int>(g.used), 0});
+    g.commands.push_back({texture, g.blend, static_cast<int>(g.indicesUsed), 0,
+                          static_cast<int>(g.used), 0});
   }
-  g.commands.back().count += count;
+  g.commands.back().count += indexCount;
+  g.commands.back().vertexCount += vertexCount;
   Vertex* v = &g.vertices[g.used];
-  g.used += count;
+  indices = &g.indices[g.indicesUsed];
+  g.used += vertexCount;
+  g.indicesUsed += indexCount;
+  return v;
+}
+
+}  // namespace
+
+// count vertices, every three a triangle.
+Vertex* Queue(int count, GLuint texture) {
+  std::uint32_t* indices = nullptr;
+  const auto first = static_cast<std::uint32_t>(g.used);
+  Vertex* v = Reserve(count, count, texture, indices);
+  for (int i = 0; i < count; ++i) indices[i] = first + static_cast<std::uint32_t>(i);
   return v;
 }
 
@@ -41,16 +63,19 @@ inline void Put(Vertex*& v, Point p, float u, float t, float layer) {
 // bottom-left.
 void QueueQuad(GLuint texture, const Point (&c)[4], float u0, float v0, float u1, float v1,
                float layer) {
-  Vertex* v = Queue(6, texture);
+  std::uint32_t* indices = nullptr;
+  const auto first = static_cast<std::uint32_t>(g.used);
+  Vertex* v = Reserve(4, 6, texture, indices);
   Put(v, c[0], u0, v0, layer);
   Put(v, c[1], u1, v0, layer);
   Put(v, c[2], u1, v1, layer);
-  Put(v, c[0], u0, v0, layer);
-  Put(v, c[2], u1, v1, layer);
   Put(v, c[3], u0, v1, layer);
+  // The same two triangles, and the same diagonal, as six vertices of their own would make.
+  const std::uint32_t corners[6] = {0, 1, 2, 0, 2, 3};
+  for (int i = 0; i < 6; ++i) indices[i] = first + corners[i];
 }
 
-void SetBlendState(int blend) {
+void SetBlendState(int blend, GLint blendUniform) {
   switch (blend) {
     case LIGHTBLEND:
       glEnable(GL_BLEND);
@@ -64,7 +89,7 @@ void SetBlendState(int blend) {
       glDisable(GL_BLEND);
       break;
   }
-  glUniform1i(g.uDrawBlend, blend);
+  glUniform1i(blendUniform, blend);
 }
 
 void BindFrame() {
@@ -92,7 +117,7 @@ void RegroupCommands() {
   for (std::size_t k = 0; k < n; ++k) {
     const DrawCommand& c = g.commands[k];
     Box box{1e30f, 1e30f, -1e30f, -1e30f};
-    for (int i = c.first; i < c.first + c.count; ++i) {
+    for (int i = c.firstVertex; i < c.firstVertex + c.vertexCount; ++i) {
       const Vertex& v = g.vertices[static_cast<std::size_t>(i)];
       box = {std::min(box.x0, v.x), std::min(box.y0, v.y), std::max(box.x1, v.x),
              std::max(box.y1, v.y)};
@@ -131,20 +156,30 @@ void RegroupCommands() {
   }
   if (g.batches.size() == n) return;  // nothing to merge
 
-  // The vertices in batch order, one command per batch.
+  // The vertices and indices in batch order, one command per batch.
   g.batchVertices.clear();
+  g.batchIndices.clear();
   g.batchCommands.clear();
   for (const Batch& batch : g.batches) {
-    const int start = static_cast<int>(g.batchVertices.size());
+    const int start = static_cast<int>(g.batchIndices.size());
+    const int startVertex = static_cast<int>(g.batchVertices.size());
     for (int m = batch.head; m >= 0; m = g.nextInBatch[static_cast<std::size_t>(m)]) {
       const DrawCommand& c = g.commands[static_cast<std::size_t>(m)];
-      const Vertex* v = &g.vertices[static_cast<std::size_t>(c.first)];
-      g.batchVertices.insert(g.batchVertices.end(), v, v + c.count);
+      const auto shift = static_cast<std::uint32_t>(g.batchVertices.size()) -
+                         static_cast<std::uint32_t>(c.firstVertex);
+      const Vertex* v = &g.vertices[static_cast<std::size_t>(c.firstVertex)];
+      g.batchVertices.insert(g.batchVertices.end(), v, v + c.vertexCount);
+      const std::uint32_t* i = &g.indices[static_cast<std::size_t>(c.first)];
+      for (const std::uint32_t* end = i + c.count; i != end; ++i) {
+        g.batchIndices.push_back(*i + shift);
+      }
     }
-    g.batchCommands.push_back(
-        {batch.texture, batch.blend, start, static_cast<int>(g.batchVertices.size()) - start});
+    g.batchCommands.push_back({batch.texture, batch.blend, start,
+                               static_cast<int>(g.batchIndices.size()) - start, startVertex,
+                               static_cast<int>(g.batchVertices.size()) - startVertex});
   }
   std::copy(g.batchVertices.begin(), g.batchVertices.end(), g.vertices.begin());
+  std::copy(g.batchIndices.begin(), g.batchIndices.end(), g.indices.begin());
   g.commands.swap(g.batchCommands);
 }
 
@@ -164,24 +199,41 @@ void UploadVertices(const Vertex* vertices, std::size_t count) {
 void Flush() {
   if (g.used == 0) {
     g.commands.clear();
+    g.indicesUsed = 0;
     return;
   }
   RegroupCommands();
   BindFrame();
-  glUseProgram(g.drawProgram);
   UploadVertices(g.vertices.data(), g.used);
+  const std::size_t indexBytes = g.indicesUsed * sizeof(std::uint32_t);
+  if (indexBytes > g.indexBufferBytes) {
+    g.indexBufferBytes = std::max(indexBytes, g.indexBufferBytes * 2);
+  }
+  // The vertex array holds the index buffer's binding.
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.indexBufferBytes), nullptr,
+               GL_STREAM_DRAW);
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes),
+                  g.indices.data());
   glActiveTexture(GL_TEXTURE0);
   int blend = -1;
-  GLuint texture = 0;
+  GLuint texture = 0, program = 0;
   for (const DrawCommand& c : g.commands) {
-    if (c.blend != blend) SetBlendState(blend = c.blend);
+    const bool oval = c.texture == g.ovalTexture;
+    if (GLuint wanted = oval ? g.ovalProgram : g.drawProgram; wanted != program) {
+      glUseProgram(program = wanted);
+      blend = -1;  // each program has its own blend uniform
+    }
+    if (c.blend != blend) SetBlendState(blend = c.blend, oval ? g.uOvalBlend : g.uDrawBlend);
     if (c.texture != texture) glBindTexture(GL_TEXTURE_2D_ARRAY, texture = c.texture);
-    glDrawArrays(GL_TRIANGLES, c.first, c.count);
+    glDrawElements(GL_TRIANGLES, c.count, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<std::uintptr_t>(c.first) *
+                                                 sizeof(std::uint32_t)));
   }
   g.current.drawCalls += static_cast<int>(g.commands.size());
   g.current.vertices += static_cast<int>(g.used);
   g.commands.clear();
   g.used = 0;
+  g.indicesUsed = 0;
 }
 
 // Draws what is queued first when any of it uses the texture, which is about to change or go.
@@ -200,6 +252,7 @@ void ClearScreen() {
   if (!Drawing()) return;
   // Everything queued would be painted over.
   g.used = 0;
+  g.indicesUsed = 0;
   g.commands.clear();
   BindFrame();
   glClearColor(0, 0, 0, 1);
@@ -244,21 +297,13 @@ void DrawRect(float x, float y, float w, float h) {
 void DrawOval(float x, float y, float w, float h) {
   if (!Drawing()) return;
   float ax = x + g.originX, ay = y + g.originY;
-  float rx = w / 2, ry = h / 2;
-  // Enough segments that the edge looks round at the size drawn.
-  float extent = std::max(std::abs(rx * g.scaleX), std::abs(ry * g.scaleY));
-  int segments = std::clamp(static_cast<int>(extent * 1.5f) + 8, 12, 96);
-  Point centre = Transform(ax, ay, rx, ry);
-  Vertex* v = Queue(segments * 3, g.whiteTexture);
-  Point previous = Transform(ax, ay, rx + rx, ry);
-  for (int i = 1; i <= segments; ++i) {
-    float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(segments);
-    Point p = Transform(ax, ay, rx + rx * std::cos(angle), ry + ry * std::sin(angle));
-    Put(v, centre, 0, 0, 0);
-    Put(v, previous, 0, 0, 0);
-    Put(v, p, 0, 0, 0);
-    previous = p;
-  }
+  // The rim is a polygon of enough sides that it looks round at the size drawn; the oval
+  // program keeps the pixels inside it (see the draw shader).
+  float extent = std::max(std::abs(w / 2 * g.scaleX), std::abs(h / 2 * g.scaleY));
+  int sides = std::clamp(static_cast<int>(extent * 1.5f) + 8, 12, 96);
+  const Point c[4] = {Transform(ax, ay, 0, 0), Transform(ax, ay, w, 0), Transform(ax, ay, w, h),
+                      Transform(ax, ay, 0, h)};
+  QueueQuad(g.ovalTexture, c, -1, -1, 1, 1, -static_cast<float>(sides));
 }
 
 void DrawPoly(const float* xy, int pointCount) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/GLFunctions.h"
@@ -23,11 +24,15 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 24, "the vertex layout below assumes 24 bytes");
 
+// Draws count indices from first; they point into the vertices from firstVertex on, which
+// are the command's own.
 struct DrawCommand {
   GLuint texture;
   int blend;
   int first;
   int count;
+  int firstVertex;
+  int vertexCount;
 };
 
 // The screen rectangle a queued command covers.
@@ -62,6 +67,11 @@ struct GraphicsState {
   int width = 800;
   int height = 600;
   int hz = 85;
+  // The window's size when it is not full screen, and the icon it carries (RGBA rows).
+  int windowWidth = 800;
+  int windowHeight = 600;
+  std::vector<std::uint8_t> icon;
+  int iconWidth = 0, iconHeight = 0;
   unsigned generation = 0;
   GraphicsBackend backend = GraphicsBackend::GL;
 
@@ -81,18 +91,25 @@ struct GraphicsState {
 
   // GL objects.
   GLuint drawProgram = 0, grabProgram = 0, presentProgram = 0;
-  GLint uDrawFrameSize = -1, uDrawBlend = -1, uGrabFrom = -1, uGrabFrameSize = -1;
-  GLuint vertexArray = 0, emptyVertexArray = 0, vertexBuffer = 0;
+  GLuint ovalProgram = 0;  // the draw program's variant for ovals
+  GLint uDrawFrameSize = -1, uDrawBlend = -1, uOvalBlend = -1, uGrabFrom = -1, uGrabFrameSize = -1;
+  GLuint vertexArray = 0, emptyVertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
   // The frame as one quad, drawn onto the window to present it.
   GLuint presentArray = 0, presentBuffer = 0;
   GLint presentFilter = 0;
-  std::size_t vertexBufferBytes = 0;
+  std::size_t vertexBufferBytes = 0, indexBufferBytes = 0;
   GLuint frameTexture = 0, frameBuffer = 0, grabBuffer = 0;
   GLuint whiteTexture = 0, fontTexture = 0;
+  // White too; queued with it, drawing goes through the oval program.
+  GLuint ovalTexture = 0;
 
   // The frame's queued drawing; the buffers keep their size from frame to frame.
   std::vector<Vertex> vertices;
   std::size_t used = 0;
+  // Triangles as indices into the vertices: a quad is four vertices, not six, for the
+  // driver's vertex stage to process.
+  std::vector<std::uint32_t> indices;
+  std::size_t indicesUsed = 0;
   std::vector<DrawCommand> commands;
   std::vector<int> polyTriangles, polyWork;
   std::vector<Vertex> cutOutVertices;  // FillPolyIntoImage's, kept from call to call
@@ -101,6 +118,7 @@ struct GraphicsState {
   std::vector<int> nextInBatch;
   std::vector<Batch> batches;
   std::vector<Vertex> batchVertices;
+  std::vector<std::uint32_t> batchIndices;
   std::vector<DrawCommand> batchCommands;
 
   GraphicsStats current, last;
@@ -129,11 +147,19 @@ inline Point Transform(float ax, float ay, float px, float py) {
 Vertex* Queue(int count, GLuint texture);
 void QueueQuad(GLuint texture, const Point (&c)[4], float u0, float v0, float u1, float v1,
                float layer);
-void SetBlendState(int blend);
+void SetBlendState(int blend, GLint blendUniform);
 void BindFrame();
 void UploadVertices(const Vertex* vertices, std::size_t count);
 void Flush();
 void FlushIfQueued(GLuint texture);
+
+// The window: a resize the window manager reports (Events).
+void WindowResized(int w, int h);
+
+// A file's bytes, from the embedded files ("incbin::" paths) or the disk; bytes holds them when
+// they come from the disk.
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes,
+                   const unsigned char*& data, std::size_t& size);
 
 // Images and lettering: their textures.
 GLuint MakeArrayTexture(int w, int h, int layers, int flags, const std::uint8_t* pixels);

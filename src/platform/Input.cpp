@@ -45,19 +45,25 @@ const Binding& BindingOf(Action action) {
 
 void InputState::pressKey(int vk) {
   if (!ValidKey(vk)) return;
+  if (_listener) _listener->keyPressed(vk);
   _down[vk] = true;
   ++_hits[vk];
 }
 
 void InputState::releaseKey(int vk) {
-  if (ValidKey(vk)) _down[vk] = false;
+  if (!ValidKey(vk)) return;
+  if (_listener) _listener->keyReleased(vk);
+  _down[vk] = false;
 }
 
 void InputState::typeChar(int c) {
-  if (c > 0 && _chars.size() < MAX_TYPED_CHARS) _chars.push_back(c);
+  if (c <= 0) return;
+  if (_listener) _listener->charTyped(c);
+  if (_chars.size() < MAX_TYPED_CHARS) _chars.push_back(c);
 }
 
 void InputState::releaseAll() {
+  if (_listener) _listener->allReleased();
   _down.fill(false);
   for (Joy& joy : _joys) {
     joy.down.fill(false);
@@ -66,7 +72,12 @@ void InputState::releaseAll() {
 }
 
 void InputState::loseFocus() {
-  releaseAll();
+  if (_listener) _listener->focusLost();
+  _down.fill(false);
+  for (Joy& joy : _joys) {
+    joy.down.fill(false);
+    joy.padDown.fill(false);
+  }
   _focusLost = true;
 }
 
@@ -78,39 +89,52 @@ bool InputState::takeFocusLoss() {
 
 void InputState::setJoystick(int port, bool present, bool controller) {
   if (!ValidPort(port)) return;
+  if (_listener) _listener->joystickSet(port, present, controller);
   _joys[port] = Joy{};
   _joys[port].present = present;
   _joys[port].controller = present && controller;
 }
 
 void InputState::setJoyAxes(int port, float x, float y) {
-  setJoyAxis(port, false, x);
-  setJoyAxis(port, true, y);
+  if (!ValidPort(port)) return;
+  _joys[port].x = std::clamp(x, -1.0f, 1.0f);
+  _joys[port].y = std::clamp(y, -1.0f, 1.0f);
+  if (_listener) _listener->joyAxesSet(port, _joys[port].x, _joys[port].y);
 }
 
 void InputState::setJoyAxis(int port, bool vertical, float value) {
   if (!ValidPort(port)) return;
-  (vertical ? _joys[port].y : _joys[port].x) = std::clamp(value, -1.0f, 1.0f);
+  if (vertical) {
+    setJoyAxes(port, _joys[port].x, value);
+  } else {
+    setJoyAxes(port, value, _joys[port].y);
+  }
 }
 
 void InputState::pressJoyButton(int port, int button) {
   if (!ValidPort(port) || !ValidButton(button)) return;
+  if (_listener) _listener->joyButtonPressed(port, button);
   _joys[port].down[button] = true;
   ++_joys[port].hits[button];
 }
 
 void InputState::releaseJoyButton(int port, int button) {
-  if (ValidPort(port) && ValidButton(button)) _joys[port].down[button] = false;
+  if (!ValidPort(port) || !ValidButton(button)) return;
+  if (_listener) _listener->joyButtonReleased(port, button);
+  _joys[port].down[button] = false;
 }
 
 void InputState::pressPadButton(int port, PadButton button) {
   if (!ValidPort(port) || !ValidPadButton(button)) return;
+  if (_listener) _listener->padButtonPressed(port, button);
   _joys[port].padDown[Index(button)] = true;
   ++_joys[port].padHits[Index(button)];
 }
 
 void InputState::releasePadButton(int port, PadButton button) {
-  if (ValidPort(port) && ValidPadButton(button)) _joys[port].padDown[Index(button)] = false;
+  if (!ValidPort(port) || !ValidPadButton(button)) return;
+  if (_listener) _listener->padButtonReleased(port, button);
+  _joys[port].padDown[Index(button)] = false;
 }
 
 bool InputState::keyDown(int vk) const { return ValidKey(vk) && _down[vk]; }
@@ -216,6 +240,13 @@ InputState& Input() {
   static InputState state;
   return state;
 }
+
+namespace {
+InputState* liveInput = nullptr;
+}  // namespace
+
+InputState& LiveInput() { return liveInput ? *liveInput : Input(); }
+void SetLiveInput(InputState* state) { liveInput = state; }
 
 bool KeyDown(int vk) { return Input().keyDown(vk); }
 int KeyHit(int vk) { return Input().keyHit(vk); }

@@ -36,9 +36,31 @@ enum class PadButton {
   Paddle4, Touchpad, LeftTrigger, RightTrigger, Count
 };
 
+/// Hears every change that arrives in an input state from outside the game (the window's
+/// events, an input script), in order: what a recording keeps. The game's own reading and
+/// forgetting of presses is not a change from outside and is not heard.
+class IInputListener {
+ public:
+  virtual ~IInputListener() = default;
+  virtual void keyPressed(int vk) = 0;
+  virtual void keyReleased(int vk) = 0;
+  virtual void charTyped(int c) = 0;
+  virtual void allReleased() = 0;
+  virtual void focusLost() = 0;
+  virtual void joystickSet(int port, bool present, bool controller) = 0;
+  virtual void joyAxesSet(int port, float x, float y) = 0;
+  virtual void joyButtonPressed(int port, int button) = 0;
+  virtual void joyButtonReleased(int port, int button) = 0;
+  virtual void padButtonPressed(int port, PadButton button) = 0;
+  virtual void padButtonReleased(int port, PadButton button) = 0;
+};
+
 /// The state behind KeyDown, KeyHit, GetChar and the joystick queries.
 class InputState {
  public:
+  /// Who hears the changes from outside (not owned; null: nobody).
+  void setListener(IInputListener* listener) { _listener = listener; }
+
   void pressKey(int vk);    ///< a key goes down: held, and one more hit counted
   void releaseKey(int vk);  ///< a key goes up
   void typeChar(int c);     ///< a typed character for GetChar
@@ -101,10 +123,16 @@ class InputState {
   std::deque<int> _chars;
   bool _focusLost = false;
   std::array<Joy, MAX_JOYSTICKS> _joys{};
+  IInputListener* _listener = nullptr;
 };
 
 /// The one input state that the game reads.
 InputState& Input();
+/// The state the window's events go into: Input(), unless a replay took the game's input over
+/// and set another one here, whose keys only the replay itself reads.
+InputState& LiveInput();
+/// Sends the window's events to `state` (not owned); null: to Input() again.
+void SetLiveInput(InputState* state);
 
 bool KeyDown(int vk);
 /// The presses of vk since the last call for that key; clears them.

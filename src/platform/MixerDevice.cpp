@@ -62,9 +62,7 @@ std::shared_ptr<MixerDevice> MixerDevice::Open() {
   }
   for (auto& ended : channelEnded) ended.store(false);
   Mix_ChannelFinished(&ChannelEnded);
-  // Room for every channel there may be, so that taking more in play does not move them.
-  device->_channels.reserve(MAX_CHANNELS);
-  device->_channels.resize(static_cast<std::size_t>(Mix_AllocateChannels(INITIAL_CHANNELS)));
+  device->_channels.resize(static_cast<std::size_t>(Mix_AllocateChannels(MAX_CHANNELS)));
   return device;
 }
 
@@ -111,12 +109,6 @@ int MixerDevice::takeChannel() {
   for (int i = 0; i < channelCount(); ++i) {
     refresh(i);
     if (_channels[static_cast<std::size_t>(i)].state == State::Free) return i;
-  }
-  if (channelCount() < MAX_CHANNELS) {
-    const int first = channelCount();
-    const int count = Mix_AllocateChannels(std::min(MAX_CHANNELS, first * 2));
-    _channels.resize(static_cast<std::size_t>(count));
-    if (count > first) return first;
   }
   // Every channel is taken: the sound that began longest ago gives way. One still waiting to
   // start has not been heard yet and is kept.

@@ -25,7 +25,8 @@ struct MixerVoice {
 /// here when a channel is next looked at.
 class MixerDevice {
  public:
-  static constexpr int INITIAL_CHANNELS = 32;
+  /// Every channel is made when the device opens: the mixer's channel table then never grows
+  /// (and allocates) in play. An idle channel costs the mixer next to nothing.
   static constexpr int MAX_CHANNELS = 256;
 
   // The levels of the music and of the effects in the mixer's sum. The sounds are mastered

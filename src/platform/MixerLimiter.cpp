@@ -23,8 +23,11 @@ void MixerLimiter::process(std::int16_t* samples, int frames, int channels) {
     const float wanted = level > KNEE ? Curve(level) / level : 1.0f;
     _gain = std::min(wanted, 1 - (1 - _gain) * _release);
     const float scale = GAIN * _gain;
+    // Far over the knee the curve's float result rounds up to the ceiling itself; stop short.
+    const float limit = CEILING * FULL_SCALE - 1;
     for (int c = 0; c < channels; ++c) {
-      at[c] = static_cast<std::int16_t>(std::lround(static_cast<float>(at[c]) * scale));
+      const float value = std::clamp(static_cast<float>(at[c]) * scale, -limit, limit);
+      at[c] = static_cast<std::int16_t>(std::lround(value));
     }
   }
 }

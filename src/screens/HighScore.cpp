@@ -98,7 +98,9 @@ void THighScore::ReadFromFile() {
 
 bool THighScore::LoadFile() {
   const auto before = std::make_pair(scoreNames, scoreValues);
-  const FileKind kind = KindOf(scoreFile);
+  if (scoreMemory) return LoadFromMemory(before);
+  // No file name: the table is kept in memory only.
+  const FileKind kind = scoreFile.empty() ? FileKind::Other : KindOf(scoreFile);
   if (kind == FileKind::Regular) HighScoreFile = ReadFile(scoreFile);
   if (!HighScoreFile && kind == FileKind::Missing) {
     initScoreTable();
@@ -118,12 +120,35 @@ bool THighScore::LoadFile() {
   return true;
 }
 
+bool THighScore::LoadFromMemory(const TableSnapshot& before) {
+  // The same steps as with the file, so that a replay finds the table as the recording did.
+  if (scoreMemory->kind == TableBytes::Kind::Missing) {
+    initScoreTable();
+    saveFile();
+  }
+  if (scoreMemory->kind != TableBytes::Kind::Readable) {
+    scoreNames = before.first;
+    scoreValues = before.second;
+    if (TableIsBlank()) initScoreTable();
+    return false;
+  }
+  SingleString = scoreMemory->bytes;
+  RC4SingleString();
+  convertStringToTable();
+  return true;
+}
+
 bool THighScore::saveFile() {
   convertTableToString();
   RC4SingleString();
+  if (scoreMemory) {
+    if (scoreMemory->kind == TableBytes::Kind::Unreadable) return false;
+    *scoreMemory = TableBytes{TableBytes::Kind::Readable, SingleString};
+    return true;
+  }
 
   // A file that stands there but cannot be read may hold the player's table: keep it.
-  const FileKind kind = KindOf(scoreFile);
+  const FileKind kind = scoreFile.empty() ? FileKind::Other : KindOf(scoreFile);
   if (kind == FileKind::Other) return false;
   if (kind == FileKind::Regular && !ReadFile(scoreFile)) return false;
   return ReplaceFile(scoreFile, SingleString);

@@ -11,8 +11,10 @@
 // entry, runs the screen and the name entry, and saves on leaving. Both work on the same table.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/Stream.h"
 #include "screens/InfoScreen.h"
@@ -79,6 +81,9 @@ class THighScore : public TInfoScreen {
   float _xscale = 0;           ///< phase in degrees of the pulsing lettering
 
  private:
+  using TableSnapshot = std::pair<std::array<std::string, 10>, std::array<int, 10>>;
+  /// LoadFile for a replay: from scoreMemory, the table as it was before being `before`.
+  bool LoadFromMemory(const TableSnapshot& before);
   /// One pass of lettering: title, names, scores, the name field and the storing of its name.
   void drawTable(float titleScale);
 };

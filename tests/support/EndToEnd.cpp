@@ -1,5 +1,6 @@
 #include "support/EndToEnd.h"
 
+#include <fcntl.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -62,13 +63,20 @@ XvfbServer::~XvfbServer() {
 
 GameProcess::GameProcess(const std::string& display, const std::string& workDir,
                          const std::vector<std::string>& extraEnv,
-                         const std::vector<std::string>& args)
+                         const std::vector<std::string>& args, const std::string& outputFile,
+                         const std::string& binaryPath, const std::string& stderrPath)
     : _display(display) {
-  std::string binary = Env("STARWRACK_BINARY");
+  std::string binary = binaryPath.empty() ? Env("STARWRACK_BINARY") : binaryPath;
   if (binary.empty()) return;
   _pid = fork();
   if (_pid == 0) {
     if (chdir(workDir.c_str()) != 0) _exit(126);
+    if (!outputFile.empty()) {
+      const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
+      close(out);
+    }
+    if (!stderrPath.empty() && !std::freopen(stderrPath.c_str(), "w", stderr)) _exit(126);
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -204,6 +212,16 @@ bool ForEachPixel(const std::string& pngPath, int x, int y, int w, int h,
 }
 
 }  // namespace
+
+bool WaitForScreen(GameProcess& game, const std::string& pngPath,
+                   const std::function<bool(const std::string& pngPath)>& shows, int timeoutMs) {
+  const auto start = Clock::now();
+  for (;;) {
+    if (game.screenshot(pngPath) && shows(pngPath)) return true;
+    if (ElapsedMs(start) > timeoutMs) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+}
 
 bool TitleColour(int r, int g, int b) { return b > 120 && g < 60 && r + g + b > 150; }
 

@@ -29,10 +29,13 @@ class GameProcess {
  public:
   /// Starts STARWRACK_BINARY (set by the build) in workDir with DISPLAY = display and the
   /// arguments args. Its settings are kept under workDir/config unless extraEnv sets
-  /// XDG_CONFIG_HOME: a test never touches the player's own.
+  /// XDG_CONFIG_HOME: a test never touches the player's own. Its standard output goes to
+  /// outputFile and its standard error to stderrPath when they are named; another binary may be
+  /// named (the installed game).
   GameProcess(const std::string& display, const std::string& workDir,
               const std::vector<std::string>& extraEnv = {},
-              const std::vector<std::string>& args = {});
+              const std::vector<std::string>& args = {}, const std::string& outputFile = {},
+              const std::string& binary = {}, const std::string& stderrPath = {});
   ~GameProcess();
   GameProcess(const GameProcess&) = delete;
   GameProcess& operator=(const GameProcess&) = delete;
@@ -77,6 +80,11 @@ class TempDir {
  private:
   std::string _path;
 };
+
+/// Takes screenshots of the game's screen into pngPath until shows(pngPath) holds, for at most
+/// timeoutMs; false when it never showed.
+bool WaitForScreen(GameProcess& game, const std::string& pngPath,
+                   const std::function<bool(const std::string& pngPath)>& shows, int timeoutMs);
 
 /// The title's lettering: pure blue and magenta.
 bool TitleColour(int r, int g, int b);

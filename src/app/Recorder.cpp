@@ -1,0 +1,79 @@
+#include "app/Recorder.h"
+
+#include <utility>
+
+#include "platform/App.h"
+
+TRecorder::~TRecorder() {
+  if (_listening) Input().setListener(nullptr);
+}
+
+bool TRecorder::open(const std::string& path, Recording start, std::string& error) {
+  _start = std::move(start);
+  _heard.clear();
+  _closeSeen = AppTerminate();
+  _begun = false;
+  if (!_writer.open(path, _start, error)) return false;
+  Input().setListener(this);
+  _listening = true;
+  return true;
+}
+
+void TRecorder::started() {
+  if (_begun) return;
+  _writer.addStart(_start.startClockMs, _heard);
+  _heard.clear();
+  _begun = true;
+}
+
+void TRecorder::capture(std::int64_t clockMs) {
+  started();
+  // A close request arrives with the window's events; the game sees it from now on.
+  if (AppTerminate() && !_closeSeen) {
+    _closeSeen = true;
+    add(RecordedEvent::Kind::CloseRequest);
+  }
+  _writer.addFrame(clockMs, _heard);
+  _heard.clear();
+}
+
+bool TRecorder::finish() {
+  if (_listening) Input().setListener(nullptr);
+  _listening = false;
+  started();
+  return _writer.finish();
+}
+
+void TRecorder::abandon() {
+  if (_listening) Input().setListener(nullptr);
+  _listening = false;
+  _writer.abandon();
+}
+
+void TRecorder::add(RecordedEvent::Kind kind, int a, int b, float x, float y) {
+  _heard.push_back(RecordedEvent{kind, a, b, x, y});
+}
+
+void TRecorder::keyPressed(int vk) { add(RecordedEvent::Kind::KeyPress, vk); }
+void TRecorder::keyReleased(int vk) { add(RecordedEvent::Kind::KeyRelease, vk); }
+void TRecorder::charTyped(int c) { add(RecordedEvent::Kind::Char, c); }
+void TRecorder::allReleased() { add(RecordedEvent::Kind::ReleaseAll); }
+void TRecorder::focusLost() { add(RecordedEvent::Kind::FocusLost); }
+void TRecorder::joystickSet(int port, bool present, bool controller) {
+  add(RecordedEvent::Kind::Joystick, port, present ? (controller ? 2 : 1) : 0);
+}
+void TRecorder::joyAxesSet(int port, float x, float y) {
+  add(RecordedEvent::Kind::JoyAxes, port, 0, x, y);
+}
+void TRecorder::joyButtonPressed(int port, int button) {
+  add(RecordedEvent::Kind::JoyPress, port, button);
+}
+void TRecorder::joyButtonReleased(int port, int button) {
+  add(RecordedEvent::Kind::JoyRelease, port, button);
+}
+void TRecorder::padButtonPressed(int port, PadButton button) {
+  add(RecordedEvent::Kind::PadPress, port, static_cast<int>(button));
+}
+void TRecorder::padButtonReleased(int port, PadButton button) {
+  add(RecordedEvent::Kind::PadRelease, port, static_cast<int>(button));
+}

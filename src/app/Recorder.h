@@ -1,0 +1,56 @@
+// Records the running game: hears every change of the input state from outside and, at each
+// moment input arrives (once a frame, after the window's events are pumped), writes the clock's
+// reading, that input and a new close request as one frame of the recording.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/Recording.h"
+#include "platform/Input.h"
+
+class TRecorder : public IInputListener {
+ public:
+  TRecorder() = default;
+  ~TRecorder() override;
+  TRecorder(const TRecorder&) = delete;
+  TRecorder& operator=(const TRecorder&) = delete;
+
+  /// Creates the file with what the game starts from (`start`: version, seed, table, start
+  /// clock; its events are ignored) and starts hearing the input state. Call before start-up,
+  /// so that the joysticks found there are kept. False, with `error`, when the file cannot be
+  /// made.
+  bool open(const std::string& path, Recording start, std::string& error);
+  /// Writes the start: the input heard so far. Call once start-up is done.
+  void started();
+  /// One frame: the clock's reading and the input heard since the last one.
+  void capture(std::int64_t clockMs);
+  /// Stops hearing and finishes the file. False when it could not be written whole.
+  bool finish();
+  /// Stops hearing and removes the unfinished file (start-up failed).
+  void abandon();
+  int frames() const { return _writer.frames(); }
+
+  void keyPressed(int vk) override;
+  void keyReleased(int vk) override;
+  void charTyped(int c) override;
+  void allReleased() override;
+  void focusLost() override;
+  void joystickSet(int port, bool present, bool controller) override;
+  void joyAxesSet(int port, float x, float y) override;
+  void joyButtonPressed(int port, int button) override;
+  void joyButtonReleased(int port, int button) override;
+  void padButtonPressed(int port, PadButton button) override;
+  void padButtonReleased(int port, PadButton button) override;
+
+ private:
+  void add(RecordedEvent::Kind kind, int a = 0, int b = 0, float x = 0, float y = 0);
+
+  TRecordingWriter _writer;
+  Recording _start;
+  std::vector<RecordedEvent> _heard;
+  bool _listening = false;
+  bool _begun = false;
+  bool _closeSeen = false;
+};

@@ -1,0 +1,476 @@
+#include "app/Recording.h"
+
+#include <unistd.h>
+#include <zlib.h>
+
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/Input.h"
+#include "platform/Stream.h"
+
+#ifndef STARWRACK_VERSION
+#error "the build gives the version"
+#endif
+
+namespace {
+
+constexpr char MAGIC[8] = {'S', 'W', 'R', 'K', 'R', 'P', 'L', 'Y'};
+constexpr std::size_t MAX_VERSION_LENGTH = 32;
+// The table's file is 100 bytes or so; anything near this is not one.
+constexpr std::uint32_t MAX_TABLE_BYTES = 64 * 1024;
+// A chunk is about a second of play: a few hundred bytes, more while keys are hammered.
+constexpr std::uint32_t MAX_CHUNK_BYTES = 1 << 20;
+// Eight hours of play; the file is refused as a whole rather than half read.
+constexpr std::size_t MAX_FRAMES = 85u * 3600u * 8u;
+constexpr std::uint32_t MAX_EVENTS_PER_FRAME = 4096;
+// Bounds on all the chunks together, so that no file of any bytes keeps the reader busy for
+// long: eight hours of play take a few megabytes and a few hundred thousand events.
+constexpr std::size_t MAX_TOTAL_RAW = 64u << 20;
+constexpr std::size_t MAX_EVENTS = 4u << 20;
+constexpr std::uintmax_t MAX_FILE_BYTES = 256u << 20;
+
+constexpr char START = 'S', FRAME = 'F', END = 'E';
+
+// ---- writing ---------------------------------------------------------------------------------
+
+void PutU8(std::string& out, unsigned value) { out.push_back(static_cast<char>(value & 0xFF)); }
+
+void PutU32(std::string& out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) PutU8(out, value >> (8 * i));
+}
+
+void PutVarint(std::string& out, std::uint64_t value) {
+  while (value >= 0x80) {
+    PutU8(out, static_cast<unsigned>(value & 0x7F) | 0x80);
+    value >>= 7;
+  }
+  PutU8(out, static_cast<unsigned>(value));
+}
+
+void PutFloat(std::string& out, float value) { PutU32(out, std::bit_cast<std::uint32_t>(value)); }
+
+void PutEvents(std::string& out, const std::vector<RecordedEvent>& events) {
+  PutVarint(out, events.size());
+  for (const RecordedEvent& e : events) {
+    PutU8(out, static_cast<unsigned>(e.kind));
+    switch (e.kind) {
+      case RecordedEvent::Kind::KeyPress:
+      case RecordedEvent::Kind::KeyRelease:
+      case RecordedEvent::Kind::Char:
+        PutVarint(out, static_cast<std::uint32_t>(e.a));
+        break;
+      case RecordedEvent::Kind::Joystick:
+      case RecordedEvent::Kind::JoyPress:
+      case RecordedEvent::Kind::JoyRelease:
+      case RecordedEvent::Kind::PadPress:
+      case RecordedEvent::Kind::PadRelease:
+        PutU8(out, e.a);
+        PutU8(out, e.b);
+        break;
+      case RecordedEvent::Kind::JoyAxes:
+        PutU8(out, e.a);
+        PutFloat(out, e.x);
+        PutFloat(out, e.y);
+        break;
+      case RecordedEvent::Kind::ReleaseAll:
+      case RecordedEvent::Kind::FocusLost:
+      case RecordedEvent::Kind::CloseRequest:
+        break;
+    }
+  }
+}
+
+std::uint32_t Crc(const std::string& bytes, std::size_t from = 0) {
+  return static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()) + from,
+            static_cast<uInt>(bytes.size() - from)));
+}
+
+// ---- reading ---------------------------------------------------------------------------------
+
+// Reads from a byte range; every read checks what is left, and a failed read leaves the
+// reader failed for good.
+class Reader {
+ public:
+  Reader(const char* data, std::size_t size) : _data(data), _size(size) {}
+
+  bool ok() const { return _ok; }
+  bool atEnd() const { return _pos == _size; }
+  std::size_t pos() const { return _pos; }
+
+  unsigned u8() {
+    if (!need(1)) return 0;
+    return static_cast<unsigned char>(_data[_pos++]);
+  }
+  std::uint32_t u32() {
+    if (!need(4)) return 0;
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(u8()) << (8 * i);
+    return value;
+  }
+  /// At most 35 bits, which every value of the format fits in.
+  std::uint64_t varint() {
+    std::uint64_t value = 0;
+    for (int shift = 0; shift < 35; shift += 7) {
+      const unsigned byte = u8();
+      if (!_ok) return 0;
+      value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+      if ((byte & 0x80) == 0) return value;
+    }
+    _ok = false;
+    return 0;
+  }
+  float f32() { return std::bit_cast<float>(u32()); }
+  std::string bytes(std::size_t n) {
+    if (!need(n)) return {};
+    std::string out(_data + _pos, n);
+    _pos += n;
+    return out;
+  }
+  void fail() { _ok = false; }
+
+ private:
+  bool need(std::size_t n) {
+    if (_ok && _size - _pos >= n) return true;
+    _ok = false;
+    return false;
+  }
+  const char* _data;
+  std::size_t _size;
+  std::size_t _pos = 0;
+  bool _ok = true;
+};
+
+bool ValidAxis(float v) { return std::isfinite(v) && v >= -1.0f && v <= 1.0f; }
+
+// One event; false when its kind or values are not ones the game ever records.
+bool ReadEvent(Reader& in, RecordedEvent& e) {
+  const unsigned kind = in.u8();
+  e = RecordedEvent{};
+  e.kind = static_cast<RecordedEvent::Kind>(kind);
+  switch (e.kind) {
+    case RecordedEvent::Kind::KeyPress:
+    case RecordedEvent::Kind::KeyRelease:
+      e.a = static_cast<int>(in.varint());
+      return in.ok() && e.a >= 0 && e.a < 256;
+    case RecordedEvent::Kind::Char: {
+      const std::uint64_t c = in.varint();
+      e.a = static_cast<int>(c);
+      return in.ok() && c > 0 && c <= INT_MAX;
+    }
+    case RecordedEvent::Kind::Joystick:
+      e.a = static_cast<int>(in.u8());
+      e.b = static_cast<int>(in.u8());
+      return in.ok() && e.a < MAX_JOYSTICKS && e.b <= 2;
+    case RecordedEvent::Kind::JoyPress:
+    case RecordedEvent::Kind::JoyRelease:
+      e.a = static_cast<int>(in.u8());
+      e.b = static_cast<int>(in.u8());
+      return in.ok() && e.a < MAX_JOYSTICKS && e.b < MAX_JOY_BUTTONS;
+    case RecordedEvent::Kind::PadPress:
+    case RecordedEvent::Kind::PadRelease:
+      e.a = static_cast<int>(in.u8());
+      e.b = static_cast<int>(in.u8());
+      return in.ok() && e.a < MAX_JOYSTICKS && e.b < static_cast<int>(PadButton::Count);
+    case RecordedEvent::Kind::JoyAxes:
+      e.a = static_cast<int>(in.u8());
+      e.x = in.f32();
+      e.y = in.f32();
+      return in.ok() && e.a < MAX_JOYSTICKS && ValidAxis(e.x) && ValidAxis(e.y);
+    case RecordedEvent::Kind::ReleaseAll:
+    case RecordedEvent::Kind::FocusLost:
+    case RecordedEvent::Kind::CloseRequest:
+      return in.ok();
+  }
+  return false;
+}
+
+bool ReadEvents(Reader& in, std::vector<RecordedEvent>& out, std::string& error) {
+  const std::uint64_t count = in.varint();
+  if (!in.ok() || count > MAX_EVENTS_PER_FRAME) {
+    error = "a frame's input is damaged";
+    return false;
+  }
+  if (out.size() + count > MAX_EVENTS) {
+    error = "the recording is too long";
+    return false;
+  }
+  for (std::uint64_t i = 0; i < count; ++i) {
+    RecordedEvent e;
+    if (!ReadEvent(in, e)) {
+      error = "a frame's input is damaged";
+      return false;
+    }
+    out.push_back(e);
+  }
+  return true;
+}
+
+bool Fail(std::string& error, const std::string& what) {
+  error = what;
+  return false;
+}
+
+// The records of one chunk's bytes.
+bool ReadRecords(const std::string& raw, bool firstChunk, Recording& rec, bool& ended,
+                 std::uint64_t& endFrames, std::string& error) {
+  Reader in(raw.data(), raw.size());
+  bool first = true;
+  while (!in.atEnd()) {
+    if (ended) return Fail(error, "the recording goes on after its end");
+    const unsigned tag = in.u8();
+    if (firstChunk && first && tag != START) return Fail(error, "the recording has no start");
+    if (!(firstChunk && first) && tag == START) return Fail(error, "the recording starts twice");
+    first = false;
+    if (tag == START) {
+      const std::uint64_t clock = in.varint();
+      if (!in.ok() || clock > INT_MAX) return Fail(error, "the recording's start is damaged");
+      rec.startClockMs = static_cast<std::int64_t>(clock);
+      if (!ReadEvents(in, rec.startEvents, error)) return false;
+    } else if (tag == FRAME) {
+      if (rec.frames.size() >= MAX_FRAMES) return Fail(error, "the recording is too long");
+      const std::uint64_t delta = in.varint();
+      const std::int64_t last = rec.frames.empty() ? rec.startClockMs : rec.frames.back().clockMs;
+      if (!in.ok() || delta > static_cast<std::uint64_t>(INT_MAX - last)) {
+        return Fail(error, "a frame's time is damaged");
+      }
+      RecordedFrame frame;
+      frame.clockMs = last + static_cast<std::int64_t>(delta);
+      frame.firstEvent = static_cast<std::uint32_t>(rec.events.size());
+      if (!ReadEvents(in, rec.events, error)) return false;
+      frame.eventCount = static_cast<std::uint32_t>(rec.events.size() - frame.firstEvent);
+      rec.frames.push_back(frame);
+    } else if (tag == END) {
+      endFrames = in.varint();
+      if (!in.ok()) return Fail(error, "the recording's end is damaged");
+      ended = true;
+    } else {
+      return Fail(error, "the recording's data is damaged");
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+const char* GameVersion() { return STARWRACK_VERSION; }
+
+bool ParseRecording(const std::string& bytes, Recording& rec, std::string& error) {
+  rec = Recording{};
+  if (bytes.empty()) return Fail(error, "the file is empty");
+  Reader in(bytes.data(), bytes.size());
+  if (in.bytes(sizeof MAGIC) != std::string(MAGIC, sizeof MAGIC) || !in.ok()) {
+    return Fail(error, "not a STARWRACK recording");
+  }
+  const unsigned format = in.u8() | (in.u8() << 8);
+  if (!in.ok()) return Fail(error, "the recording is cut off in its header");
+  if (format != Recording::FORMAT_VERSION) {
+    return Fail(error, "a recording of format " + std::to_string(format) + ", this game reads " +
+                           std::to_string(Recording::FORMAT_VERSION));
+  }
+  const std::size_t versionLength = in.u8();
+  rec.gameVersion = in.bytes(versionLength);
+  const std::uint32_t seed = in.u32();
+  const unsigned tableKind = in.u8();
+  const std::uint32_t tableLength = in.u32();
+  if (!in.ok()) return Fail(error, "the recording is cut off in its header");
+  if (versionLength == 0 || versionLength > MAX_VERSION_LENGTH ||
+      tableKind > 2 || tableLength > MAX_TABLE_BYTES ||
+      (tableKind != static_cast<unsigned>(TableBytes::Kind::Readable) && tableLength != 0)) {
+    return Fail(error, "the recording's header is damaged");
+  }
+  // Any int: a seed drawn at start-up may be negative, and is kept as its bits.
+  rec.seed = static_cast<int>(seed);
+  rec.table.kind = static_cast<TableBytes::Kind>(tableKind);
+  rec.table.bytes = in.bytes(tableLength);
+  const std::size_t headerEnd = in.pos();
+  const std::uint32_t headerCrc = in.u32();
+  if (!in.ok()) return Fail(error, "the recording is cut off in its header");
+  if (headerCrc != Crc(bytes.substr(0, headerEnd))) {
+    return Fail(error, "the recording's header is damaged");
+  }
+  // The version is told only once the header is known to be whole: a damaged one is damaged.
+  if (rec.gameVersion != GameVersion()) {
+    return Fail(error, "recorded by STARWRACK " + rec.gameVersion + ", this is " +
+                           GameVersion() + ": its games play differently");
+  }
+
+  bool ended = false;
+  bool firstChunk = true;
+  std::uint64_t endFrames = 0;
+  std::size_t totalRaw = 0;
+  while (!in.atEnd()) {
+    const std::uint32_t packed = in.u32();
+    const std::uint32_t rawLength = in.u32();
+    const std::uint32_t crc = in.u32();
+    if (!in.ok()) return Fail(error, "the recording is cut off");
+    if (packed == 0 || packed > MAX_CHUNK_BYTES || rawLength == 0 ||
+        rawLength > MAX_CHUNK_BYTES) {
+      return Fail(error, "the recording's data is damaged");
+    }
+    totalRaw += rawLength;
+    if (totalRaw > MAX_TOTAL_RAW) return Fail(error, "the recording is too long");
+    const std::string zipped = in.bytes(packed);
+    if (!in.ok()) return Fail(error, "the recording is cut off");
+    std::string raw(rawLength, '\0');
+    uLongf length = rawLength;
+    if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &length,
+                   reinterpret_cast<const Bytef*>(zipped.data()), packed) != Z_OK ||
+        length != rawLength || Crc(raw) != crc) {
+      return Fail(error, "the recording's data is damaged");
+    }
+    if (!ReadRecords(raw, firstChunk, rec, ended, endFrames, error)) return false;
+    firstChunk = false;
+  }
+  if (firstChunk) return Fail(error, "the recording holds no frames");
+  if (ended && endFrames != rec.frames.size()) {
+    return Fail(error, "the recording's end does not match its frames");
+  }
+  if (rec.frames.empty()) return Fail(error, "the recording holds no frames");
+  rec.finished = ended;
+  return true;
+}
+
+bool ReadRecordingFile(const std::string& path, Recording& recording, std::string& error) {
+  // Only a regular file is opened: a FIFO or a device would never end.
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    return Fail(error, "no such file");
+  }
+  if (ec || status.type() != std::filesystem::file_type::regular) {
+    return Fail(error, "not a regular file");
+  }
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return Fail(error, "cannot be read");
+  if (size > MAX_FILE_BYTES) return Fail(error, "too large to be a recording");
+  TStreamPtr file = ReadFile(path);
+  if (!file) return Fail(error, "cannot be read");
+  const std::string bytes = size > 0 ? file->ReadString(static_cast<long>(size)) : std::string();
+  CloseStream(file);
+  return ParseRecording(bytes, recording, error);
+}
+
+// ---- TRecordingWriter ------------------------------------------------------------------------
+
+TRecordingWriter::~TRecordingWriter() {
+  if (_file) std::fclose(_file);
+}
+
+bool TRecordingWriter::open(const std::string& path, const Recording& start,
+                            std::string& error) {
+  _path = path;
+  _partPath = path + ".part";
+  _file = std::fopen(_partPath.c_str(), "wb");
+  if (!_file) {
+    error = "cannot create " + _partPath + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string header(MAGIC, sizeof MAGIC);
+  PutU8(header, Recording::FORMAT_VERSION & 0xFF);
+  PutU8(header, Recording::FORMAT_VERSION >> 8);
+  PutU8(header, static_cast<unsigned>(start.gameVersion.size()));
+  header += start.gameVersion;
+  PutU32(header, static_cast<std::uint32_t>(start.seed));
+  const bool readable = start.table.kind == TableBytes::Kind::Readable &&
+                        start.table.bytes.size() <= MAX_TABLE_BYTES;
+  // A table too large to be one plays as the unreadable file it is to the game.
+  PutU8(header, static_cast<unsigned>(readable || start.table.kind == TableBytes::Kind::Missing
+                                          ? start.table.kind
+                                          : TableBytes::Kind::Unreadable));
+  PutU32(header, readable ? static_cast<std::uint32_t>(start.table.bytes.size()) : 0);
+  if (readable) header += start.table.bytes;
+  PutU32(header, Crc(header));
+  if (std::fwrite(header.data(), 1, header.size(), _file) != header.size() ||
+      std::fflush(_file) != 0) {
+    error = "cannot write " + _partPath + ": " + std::strerror(errno);
+    std::fclose(_file);
+    _file = nullptr;
+    DeleteFile(_partPath);
+    return false;
+  }
+  return true;
+}
+
+void TRecordingWriter::addStart(std::int64_t clockMs, const std::vector<RecordedEvent>& events) {
+  _raw.push_back(START);
+  _lastClockMs = clockMs > 0 ? clockMs : 0;
+  PutVarint(_raw, static_cast<std::uint64_t>(_lastClockMs));
+  PutEvents(_raw, events);
+}
+
+void TRecordingWriter::addFrame(std::int64_t clockMs, const std::vector<RecordedEvent>& events) {
+  _raw.push_back(FRAME);
+  // The game's clock never runs backwards; a reading that did is kept as no time passing.
+  PutVarint(_raw, static_cast<std::uint64_t>(clockMs > _lastClockMs ? clockMs - _lastClockMs : 0));
+  if (clockMs > _lastClockMs) _lastClockMs = clockMs;
+  PutEvents(_raw, events);
+  ++_frames;
+  if (++_framesInChunk >= FRAMES_PER_CHUNK) writeChunk();
+}
+
+void TRecordingWriter::writeChunk() {
+  _framesInChunk = 0;
+  if (_raw.empty()) return;
+  if (_failed || !_file) {
+    _raw.clear();
+    return;
+  }
+  uLongf packed = compressBound(static_cast<uLong>(_raw.size()));
+  std::string chunk(12 + packed, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(chunk.data()) + 12, &packed,
+                reinterpret_cast<const Bytef*>(_raw.data()), static_cast<uLong>(_raw.size()),
+                Z_BEST_COMPRESSION) != Z_OK) {
+    fail("cannot compress");
+    return;
+  }
+  chunk.resize(12 + packed);
+  std::string lengths;
+  PutU32(lengths, static_cast<std::uint32_t>(packed));
+  PutU32(lengths, static_cast<std::uint32_t>(_raw.size()));
+  PutU32(lengths, Crc(_raw));
+  chunk.replace(0, 12, lengths);
+  _raw.clear();
+  // Flushed at once: what is on the disk is a whole recording up to this chunk.
+  if (std::fwrite(chunk.data(), 1, chunk.size(), _file) != chunk.size() ||
+      std::fflush(_file) != 0) {
+    fail(std::strerror(errno));
+  }
+}
+
+void TRecordingWriter::fail(const char* what) {
+  if (!_failed) {
+    std::fprintf(stderr, "starwrack: recording to %s stopped: %s\n", _partPath.c_str(), what);
+  }
+  _failed = true;
+  _raw.clear();
+}
+
+bool TRecordingWriter::finish() {
+  if (!_file) return false;
+  _raw.push_back(END);
+  PutVarint(_raw, static_cast<std::uint64_t>(_frames));
+  writeChunk();
+  if (!_failed && fsync(fileno(_file)) != 0) fail(std::strerror(errno));
+  if (std::fclose(_file) != 0) fail(std::strerror(errno));
+  _file = nullptr;
+  if (_failed) return false;
+  if (!RenameFile(_partPath, _path)) {
+    std::fprintf(stderr, "starwrack: the recording stays in %s: it cannot become %s\n",
+                 _partPath.c_str(), _path.c_str());
+    return false;
+  }
+  return true;
+}
+
+void TRecordingWriter::abandon() {
+  if (!_file) return;
+  std::fclose(_file);
+  _file = nullptr;
+  DeleteFile(_partPath);
+}

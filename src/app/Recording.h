@@ -1,0 +1,115 @@
+// A recorded game: what the game found at start-up (its version, the seed, the high-score
+// table's file) and, for every moment input arrived (once a frame, when the window's events are
+// pumped), the clock's reading and the input that arrived then. Played back from the same start,
+// the game plays the same frames.
+//
+// The file: a header (magic, format version, game version, seed, table, and a CRC of them), then
+// chunks of about a second of play, each a zlib stream with its lengths and a CRC of its bytes.
+// Every chunk is complete on the disk once written, so a game that crashes while recording
+// leaves every chunk before the crash; a finished recording ends with an end record that counts
+// its frames.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "screens/TableBytes.h"
+
+/// One change of the input state from outside, in the order it arrived.
+struct RecordedEvent {
+  enum class Kind : std::uint8_t {
+    KeyPress = 1,      ///< a = virtual-key code
+    KeyRelease,        ///< a = virtual-key code
+    Char,              ///< a = character
+    ReleaseAll,
+    FocusLost,
+    Joystick,          ///< a = port, b = 0 gone, 1 present, 2 present as a game controller
+    JoyAxes,           ///< a = port, x and y
+    JoyPress,          ///< a = port, b = button
+    JoyRelease,        ///< a = port, b = button
+    CloseRequest,
+    PadPress,          ///< a = port, b = a game controller's button by place
+    PadRelease,        ///< a = port, b = a game controller's button by place
+  };
+  Kind kind = Kind::KeyPress;
+  int a = 0;
+  int b = 0;
+  float x = 0, y = 0;
+
+  bool operator==(const RecordedEvent&) const = default;
+};
+
+struct RecordedFrame {
+  std::int64_t clockMs = 0;    ///< the clock's reading from this moment on
+  std::uint32_t firstEvent = 0;  ///< index into Recording::events
+  std::uint32_t eventCount = 0;
+};
+
+struct Recording {
+  static constexpr std::uint16_t FORMAT_VERSION = 1;
+
+  std::string gameVersion;
+  int seed = 0;
+  TableBytes table;
+  std::int64_t startClockMs = 0;         ///< the clock's reading during start-up
+  std::vector<RecordedEvent> startEvents;  ///< input that arrived during start-up (joysticks)
+  std::vector<RecordedFrame> frames;
+  std::vector<RecordedEvent> events;     ///< every frame's events, one after another
+  bool finished = false;                 ///< ended by its end record, not cut off by a crash
+};
+
+/// The version of this game, as recordings name it.
+const char* GameVersion();
+
+/// Reads a whole recording file's bytes. False, with `error` saying what is wrong in one line,
+/// for anything but a recording of this game's version that is whole or cut off after a
+/// complete chunk (finished false) and holds at least one frame. Never reads past `bytes`, and
+/// its work is bounded by their length.
+bool ParseRecording(const std::string& bytes, Recording& recording, std::string& error);
+/// ParseRecording of the file at path; `error` also tells why the file cannot be read.
+bool ReadRecordingFile(const std::string& path, Recording& recording, std::string& error);
+
+/// Writes a recording as the game runs: the header at once, the frames in chunks of about a
+/// second, each flushed to the file when complete. The bytes go into path + ".part", which
+/// becomes path once finish has written the end: an older recording under that name is only
+/// replaced by a complete one, and what a crash leaves is in the ".part" file.
+class TRecordingWriter {
+ public:
+  static constexpr int FRAMES_PER_CHUNK = 85;
+
+  TRecordingWriter() = default;
+  ~TRecordingWriter();
+  TRecordingWriter(const TRecordingWriter&) = delete;
+  TRecordingWriter& operator=(const TRecordingWriter&) = delete;
+
+  /// Creates the file and writes the header (version, seed, table). False, with `error`, when
+  /// the file cannot be made.
+  bool open(const std::string& path, const Recording& start, std::string& error);
+  /// The start: the clock's reading and the input that arrived during start-up. Once, before
+  /// the first frame.
+  void addStart(std::int64_t clockMs, const std::vector<RecordedEvent>& events);
+  /// Adds one frame with its events.
+  void addFrame(std::int64_t clockMs, const std::vector<RecordedEvent>& events);
+  /// Writes the end record and the last chunk, and puts the file in its place. False (said on
+  /// stderr) when the recording could not be written whole.
+  bool finish();
+  /// Closes and removes the unfinished file: a run that never started leaves no recording,
+  /// and an older one under the name stays.
+  void abandon();
+  int frames() const { return _frames; }
+
+ private:
+  void writeChunk();
+  void fail(const char* what);
+
+  std::FILE* _file = nullptr;
+  std::string _path;
+  std::string _partPath;
+  std::string _raw;  ///< the records of the chunk being filled
+  int _framesInChunk = 0;
+  int _frames = 0;
+  std::int64_t _lastClockMs = 0;
+  bool _failed = false;
+};

@@ -1,0 +1,347 @@
+// Recording and replay in process: an autopilot's game recorded and played back from its file
+// comes to the same state at every frame, without touching a table file; a recording cut off by
+// a crash keeps every whole chunk; and the reader against a table of damaged, cut, foreign and
+// other-version files, each refused with its reason.
+#include "app/Recording.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Autopilot.h"
+#include "app/GameRun.h"
+#include "app/Recorder.h"
+#include "app/Replayer.h"
+#include "app/InputSource.h"
+#include "fsm/StateIds.h"
+#include "platform/Clock.h"
+#include "platform/Input.h"
+#include "screens/HighScoreSettings.h"
+#include "support/EndToEnd.h"
+#include "support/ScratchFolder.h"
+
+namespace {
+
+// The autopilot's keys, recorded at the moment they arrive, as the window's events are.
+class RecordedPilot : public TInputSource {
+ public:
+  explicit RecordedPilot(TRecorder& recorder) : _recorder(recorder) {}
+  void feed(int frame) override {
+    _pilot.feed(frame);
+    _recorder.capture(Clock().nowMs());
+  }
+  int gamesStarted() const { return _pilot.gamesStarted(); }
+
+ private:
+  TAutopilot _pilot;
+  TRecorder& _recorder;
+};
+
+Recording StartOf(int seed, TableBytes table, const std::string& version = GameVersion()) {
+  Recording start;
+  start.gameVersion = version;
+  start.seed = seed;
+  start.table = std::move(table);
+  start.startClockMs = Clock().nowMs();
+  return start;
+}
+
+struct RecordedGame {
+  std::vector<std::uint64_t> states;  ///< HashGameState after every frame
+  GameRunTotals totals;
+  int games = 0;
+};
+
+// Plays `frames` frames of the autopilot without drawing and records them into `file`.
+RecordedGame RecordAutopilot(const std::string& file, int seed, int frames) {
+  GameRunOptions options;
+  options.seed = seed;
+  options.openGraphics = false;
+  TGameRun run(std::move(options));
+  TRecorder recorder;
+  std::string error;
+  const TableBytes table = ReadTableBytes(std::string(HIGHSCORE_FILE_NAME));
+  EXPECT_TRUE(recorder.open(file, StartOf(seed, table), error)) << error;
+  recorder.started();
+  RecordedPilot pilot(recorder);
+  run.setInput(&pilot);
+  RecordedGame game;
+  while (run.frame() < frames && !run.ended()) {
+    run.step();
+    game.states.push_back(HashGameState());
+  }
+  EXPECT_TRUE(recorder.finish());
+  game.totals = run.totals();
+  game.games = pilot.gamesStarted();
+  return game;
+}
+
+TEST(RecordingTest, AnAutopilotGameReplaysToTheSameStateAtEveryFrame) {
+  TempDir dir;
+  const std::string file = dir.file("autopilot.rec");
+  // Into the second wave: shots, kills, deaths, a name typed into the table.
+  constexpr int FRAMES = 85 * 75;
+  const RecordedGame recorded = RecordAutopilot(file, 11, FRAMES);
+  ASSERT_EQ(recorded.states.size(), static_cast<std::size_t>(FRAMES));
+  EXPECT_GT(recorded.totals.kills, 0);
+  EXPECT_FALSE(std::filesystem::exists(file + ".part"));
+
+  Recording recording;
+  std::string error;
+  ASSERT_TRUE(ReadRecordingFile(file, recording, error)) << error;
+  EXPECT_TRUE(recording.finished);
+  EXPECT_EQ(recording.seed, 11);
+  EXPECT_EQ(recording.frames.size(), static_cast<std::size_t>(FRAMES));
+  EXPECT_EQ(recording.table.kind, TableBytes::Kind::Readable);
+
+  GameRunOptions options;
+  options.seed = recording.seed;
+  options.openGraphics = false;
+  options.tableInMemory = recording.table;
+  TGameRun run(std::move(options));
+  TReplayer replayer(recording);
+  replayer.begin();
+  run.setInput(&replayer);
+  int differing = 0;
+  for (std::size_t frame = 0; frame < recorded.states.size() && differing < 3; ++frame) {
+    run.step();
+    if (HashGameState() != recorded.states[frame]) {
+      ++differing;
+      ADD_FAILURE() << "the replay differs at frame " << frame;
+    }
+  }
+  EXPECT_EQ(replayer.remaining(), 0u);
+  EXPECT_EQ(run.totals().trace, recorded.totals.trace);
+  // The table lived in memory: the run's folder has no table file.
+  EXPECT_FALSE(std::filesystem::exists(HIGHSCORE_FILE_NAME));
+  replayer.end();
+}
+
+TEST(RecordingTest, AMinuteOfPlayTakesAFewKilobytes) {
+  TempDir dir;
+  const std::string file = dir.file("minute.rec");
+  RecordAutopilot(file, 4, 85 * 60);
+  const auto size = std::filesystem::file_size(file);
+  // Ten minutes must fit in a few hundred kilobytes.
+  EXPECT_LT(size, 30u * 1024u) << size << " bytes";
+}
+
+TEST(RecordingTest, ACrashKeepsEveryWholeChunk) {
+  TempDir dir;
+  const std::string file = dir.file("crash.rec");
+  std::string kept;
+  {
+    TScratchFolder folder;
+    TRecorder recorder;
+    std::string error;
+    Recording start = StartOf(3, TableBytes{});
+    start.startClockMs = 0;
+    ASSERT_TRUE(recorder.open(file, std::move(start), error)) << error;
+    recorder.started();
+    for (int frame = 0; frame < TRecordingWriter::FRAMES_PER_CHUNK * 2 + 10; ++frame) {
+      if (frame % 7 == 0) Input().pressKey(KEY_SPACE);
+      recorder.capture(frame * 12);
+    }
+    // The program dies here: what is on the disk is all that is left.
+    kept = ReadWholeFile(file + ".part");
+    Input().setListener(nullptr);
+  }
+  Recording recording;
+  std::string error;
+  ASSERT_TRUE(ParseRecording(kept, recording, error)) << error;
+  EXPECT_FALSE(recording.finished);
+  EXPECT_EQ(recording.frames.size(), 2u * TRecordingWriter::FRAMES_PER_CHUNK);
+  EXPECT_EQ(recording.frames.back().clockMs, (2 * TRecordingWriter::FRAMES_PER_CHUNK - 1) * 12);
+  Input().releaseAll();
+  FlushKeys();
+}
+
+// ---- the reader ------------------------------------------------------------------------------
+
+void PutU32(std::string& out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A chunk holding exactly these record bytes, with right lengths and CRC.
+std::string Chunk(const std::string& raw) {
+  uLongf packed = compressBound(raw.size());
+  std::string zipped(packed, '\0');
+  compress(reinterpret_cast<Bytef*>(zipped.data()), &packed,
+           reinterpret_cast<const Bytef*>(raw.data()), raw.size());
+  zipped.resize(packed);
+  std::string chunk;
+  PutU32(chunk, static_cast<std::uint32_t>(packed));
+  PutU32(chunk, static_cast<std::uint32_t>(raw.size()));
+  PutU32(chunk, static_cast<std::uint32_t>(
+                    crc32(0, reinterpret_cast<const Bytef*>(raw.data()), raw.size())));
+  return chunk + zipped;
+}
+
+struct Written {
+  std::string header;  ///< the file as open left it
+  std::string whole;   ///< the finished file
+};
+
+// A short recording with input of every kind, over three chunks.
+Written WriteSample(const std::string& folder, const std::string& version = GameVersion()) {
+  const std::string file = folder + "/sample-" + version + ".rec";
+  TRecordingWriter writer;
+  std::string error;
+  TableBytes table{TableBytes::Kind::Readable, std::string("\x01\x02table", 7)};
+  EXPECT_TRUE(writer.open(file, StartOf(42, table, version), error)) << error;
+  Written written;
+  written.header = ReadWholeFile(file + ".part");
+  writer.addStart(5, {{RecordedEvent::Kind::Joystick, 0, 1}});
+  using K = RecordedEvent::Kind;
+  const std::vector<RecordedEvent> all = {
+      {K::KeyPress, KEY_UP},  {K::KeyRelease, KEY_UP}, {K::Char, 0x20AC}, {K::ReleaseAll},
+      {K::FocusLost},         {K::JoyAxes, 0, 0, -1.0f, 0.5f},          {K::JoyPress, 0, 5},
+      {K::JoyRelease, 0, 5},  {K::Joystick, 1, 0},     {K::Joystick, 2, 2},
+      {K::PadPress, 2, static_cast<int>(PadButton::RightTrigger)},
+      {K::PadRelease, 2, static_cast<int>(PadButton::RightTrigger)},
+      {K::CloseRequest}};
+  for (int frame = 0; frame < 200; ++frame) {
+    writer.addFrame(5 + frame * 12, frame == 100 ? all : std::vector<RecordedEvent>{});
+  }
+  EXPECT_TRUE(writer.finish());
+  written.whole = ReadWholeFile(file);
+  return written;
+}
+
+TEST(RecordingReaderTest, ReadsBackWhatWasWritten) {
+  TempDir dir;
+  const Written sample = WriteSample(dir.path());
+  Recording rec;
+  std::string error;
+  ASSERT_TRUE(ParseRecording(sample.whole, rec, error)) << error;
+  EXPECT_TRUE(rec.finished);
+  EXPECT_EQ(rec.gameVersion, GameVersion());
+  EXPECT_EQ(rec.seed, 42);
+  EXPECT_EQ(rec.table.bytes, std::string("\x01\x02table", 7));
+  EXPECT_EQ(rec.startClockMs, 5);
+  ASSERT_EQ(rec.startEvents.size(), 1u);
+  ASSERT_EQ(rec.frames.size(), 200u);
+  EXPECT_EQ(rec.frames[199].clockMs, 5 + 199 * 12);
+  ASSERT_EQ(rec.frames[100].eventCount, 13u);
+  const RecordedEvent& axes = rec.events[rec.frames[100].firstEvent + 5];
+  EXPECT_EQ(axes, (RecordedEvent{RecordedEvent::Kind::JoyAxes, 0, 0, -1.0f, 0.5f}));
+  const RecordedEvent& trigger = rec.events[rec.frames[100].firstEvent + 10];
+  EXPECT_EQ(trigger, (RecordedEvent{RecordedEvent::Kind::PadPress, 2, 22}));
+}
+
+TEST(RecordingReaderTest, RefusesEachDamagedFileWithItsReason) {
+  TempDir dir;
+  const Written sample = WriteSample(dir.path());
+  const Written older = WriteSample(dir.path(), "0.9.0");
+  const std::string& whole = sample.whole;
+  const std::size_t headerSize = sample.header.size();
+  auto flipped = [](std::string bytes, std::size_t at) {
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x10);
+    return bytes;
+  };
+  std::string otherFormat = whole;
+  otherFormat[8] = 2;
+  // Records written by hand after a good header.
+  const std::string frame = std::string("F\x0c\x00", 3);
+  const std::string start = std::string("S\x00\x00", 3);
+  const std::string end1 = std::string("E\x01", 2);
+  auto withFrame = [&](const std::string& record) {
+    return sample.header + Chunk(start + record);
+  };
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"empty", "", "the file is empty"},
+      {"foreign", "\x89PNG\r\n\x1a\n0000000000000000", "not a STARWRACK recording"},
+      {"a few bytes", "SWRK", "not a STARWRACK recording"},
+      {"magic only", whole.substr(0, 8), "the recording is cut off in its header"},
+      {"cut in the header", whole.substr(0, headerSize - 2),
+       "the recording is cut off in its header"},
+      {"header only", sample.header, "the recording holds no frames"},
+      {"cut in a chunk's lengths", whole.substr(0, headerSize + 5), "the recording is cut off"},
+      {"cut in a chunk", whole.substr(0, whole.size() - 3), "the recording is cut off"},
+      {"header damaged", flipped(whole, 20), "the recording's header is damaged"},
+      {"table damaged", flipped(whole, headerSize - 6), "the recording's header is damaged"},
+      {"data damaged", flipped(whole, headerSize + 20), "the recording's data is damaged"},
+      {"chunk length damaged", flipped(whole, headerSize + 2), "the recording's data is damaged"},
+      {"bytes after the end", whole + "x", "the recording is cut off"},
+      {"another format", otherFormat, "a recording of format 2, this game reads 1"},
+      {"another version", older.whole,
+       "recorded by STARWRACK 0.9.0, this is 1.0.0: its games play differently"},
+      {"no start", sample.header + Chunk(frame + end1), "the recording has no start"},
+      {"two starts", sample.header + Chunk(start + frame + start), "the recording starts twice"},
+      {"after the end", sample.header + Chunk(start + frame + end1 + frame),
+       "the recording goes on after its end"},
+      {"wrong frame count", sample.header + Chunk(start + frame + std::string("E\x02", 2)),
+       "the recording's end does not match its frames"},
+      {"unknown record", sample.header + Chunk(start + "Z"), "the recording's data is damaged"},
+      {"key code out of range", withFrame(std::string("F\x0c\x01\x01\xac\x02", 6)),
+       "a frame's input is damaged"},
+      {"unknown event", withFrame(std::string("F\x0c\x01\x0d", 4)),
+       "a frame's input is damaged"},
+      {"pad button out of range", withFrame(std::string("F\x0c\x01\x0b\x00\x17", 6)),
+       "a frame's input is damaged"},
+      {"joystick neither gone, present nor a pad",
+       withFrame(std::string("F\x0c\x01\x06\x00\x03", 6)), "a frame's input is damaged"},
+      {"endless number", withFrame(std::string("F\xff\xff\xff\xff\xff\x01", 7)),
+       "a frame's time is damaged"},
+      {"axis out of range",  // x = 2.0
+       withFrame(std::string("F\x0c\x01\x07\x00\x00\x00\x00\x40\x00\x00\x00\x00", 13)),
+       "a frame's input is damaged"},
+      {"too many events", withFrame(std::string("F\x0c\xff\xff\x01", 5)),
+       "a frame's input is damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recording rec;
+    std::string error;
+    EXPECT_FALSE(ParseRecording(c.bytes, rec, error));
+    EXPECT_EQ(error, c.error);
+  }
+
+  // Cut off right after a whole chunk: what a crash leaves, played as far as it goes.
+  Recording rec;
+  std::string error;
+  EXPECT_TRUE(ParseRecording(sample.header + Chunk(start + frame + frame), rec, error)) << error;
+  EXPECT_FALSE(rec.finished);
+  EXPECT_EQ(rec.frames.size(), 2u);
+}
+
+TEST(RecordingReaderTest, KeepsASeedDrawnAtStartUpWhateverItsSign) {
+  TempDir dir;
+  const std::string file = dir.file("negative.rec");
+  TRecordingWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.open(file, StartOf(-624916322, TableBytes{}), error)) << error;
+  writer.addStart(0, {});
+  writer.addFrame(12, {});
+  ASSERT_TRUE(writer.finish());
+  Recording rec;
+  ASSERT_TRUE(ReadRecordingFile(file, rec, error)) << error;
+  EXPECT_EQ(rec.seed, -624916322);
+}
+
+TEST(RecordingReaderTest, ReadsOnlyRegularFiles) {
+  TempDir dir;
+  Recording rec;
+  std::string error;
+  EXPECT_FALSE(ReadRecordingFile(dir.file("missing.rec"), rec, error));
+  EXPECT_EQ(error, "no such file");
+  EXPECT_FALSE(ReadRecordingFile(dir.path(), rec, error));
+  EXPECT_EQ(error, "not a regular file");
+  // A FIFO would never end: it is refused without being opened.
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(ReadRecordingFile(fifo, rec, error));
+  EXPECT_EQ(error, "not a regular file");
+}
+
+}  // namespace

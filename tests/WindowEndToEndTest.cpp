@@ -1,0 +1,208 @@
+// The real binary in a window under a real window manager (openbox on Xvfb): the window resized
+// from outside shows the whole frame scaled, it carries the game's icon, its size is remembered
+// and the next start opens at it, and full screen returns to it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/EndToEnd.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What a command prints on its standard output, run on the display.
+std::string Output(const std::string& display, const std::string& command) {
+  std::string text;
+  FILE* pipe = popen(("DISPLAY=" + display + " " + command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return text;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  pclose(pipe);
+  return text;
+}
+
+// Asks until `done` holds or timeoutMs have passed.
+bool WaitFor(int timeoutMs, const std::function<bool()>& done) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+// The window manager on a display, stopped when destroyed.
+class WindowManager {
+ public:
+  explicit WindowManager(const std::string& display) : _display(display) {
+    _pid = fork();
+    if (_pid == 0) {
+      setenv("DISPLAY", display.c_str(), 1);
+      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~WindowManager() {
+    if (_pid > 0) {
+      kill(_pid, SIGTERM);
+      int status = 0;
+      waitpid(_pid, &status, 0);
+    }
+  }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+  /// True once it manages the screen (it names itself on the root window).
+  bool waitUntilRunning(int timeoutMs) {
+    return _pid > 0 && WaitFor(timeoutMs, [this] {
+             return Output(_display, "xprop -root _NET_SUPPORTING_WM_CHECK")
+                        .find("window id") != std::string::npos;
+           });
+  }
+
+ private:
+  std::string _display;
+  pid_t _pid = -1;
+};
+
+struct Geometry {
+  int x = -1, y = -1, w = 0, h = 0;  // the window's drawable area on the screen
+};
+
+std::string GameWindow(const std::string& display) {
+  std::istringstream ids(Output(display, "xdotool search --onlyvisible --name '^STARWRACK$'"));
+  std::string id;
+  ids >> id;
+  return id;
+}
+
+Geometry WindowGeometry(const std::string& display, const std::string& window) {
+  Geometry g;
+  std::istringstream lines(Output(display, "xwininfo -id " + window));
+  std::string line;
+  auto value = [&line](const char* label, int& out) {
+    const auto at = line.find(label);
+    if (at != std::string::npos) out = std::stoi(line.substr(at + std::string(label).size()));
+  };
+  while (std::getline(lines, line)) {
+    value("Absolute upper-left X:", g.x);
+    value("Absolute upper-left Y:", g.y);
+    value("Width:", g.w);
+    value("Height:", g.h);
+  }
+  return g;
+}
+
+bool WaitForSize(const std::string& display, const std::string& window, int w, int h,
+                 Geometry& now) {
+  return WaitFor(5000, [&] {
+    now = WindowGeometry(display, window);
+    return now.w == w && now.h == h;
+  });
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Lit(int r, int g, int b) { return r + g + b > 0; }
+
+// A display with a window manager on it, and the game started in a window.
+class WindowRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(wm.waitUntilRunning(10000)) << "openbox does not start (scripts/install-deps.sh)";
+  }
+  void startGame() {
+    game = std::make_unique<GameProcess>(x.display(), dir.path(), std::vector<std::string>{},
+                                         std::vector<std::string>{"--window"});
+    ASSERT_TRUE(game->waitForWindow(15000));
+    window = GameWindow(x.display());
+    ASSERT_FALSE(window.empty());
+  }
+  void closeGame() {
+    ASSERT_TRUE(game->requestClose());
+    EXPECT_EQ(game->waitExit(15000), 0);
+  }
+  std::string settingsFile() const { return dir.file("config/starwrack/settings"); }
+
+  XvfbServer x{"1024x768x24"};
+  WindowManager wm{x.display()};
+  TempDir dir;
+  std::unique_ptr<GameProcess> game;
+  std::string window;
+};
+
+TEST_F(WindowRun, ResizedFromOutsideItShowsTheTitleScaledCarriesTheIconAndRemembersTheSize) {
+  startGame();
+  EXPECT_NE(Output(x.display(), "xprop -id " + window + " _NET_WM_ICON").find("Icon (64 x 64)"),
+            std::string::npos)
+      << "no icon on the window";
+
+  ASSERT_EQ(0, std::system(("DISPLAY=" + x.display() + " xdotool windowsize " + window +
+                            " 500 500 >/dev/null 2>&1")
+                               .c_str()));
+  Geometry at;
+  ASSERT_TRUE(WaitForSize(x.display(), window, 500, 500, at)) << at.w << "x" << at.h;
+  // The 800x600 frame at 5/8 of its size: 500x375, 62 rows of black above and 63 below.
+  const int frameTop = at.y + 62, frameHeight = 375;
+  const std::string shot = dir.file("resized.png");
+  int lettering = 0;
+  // The title's lettering, in the top third of the scaled frame; the title shows for its first
+  // five seconds.
+  WaitFor(6000, [&] {
+    if (!game->screenshot(shot)) return false;
+    lettering = CountPixels(shot, at.x, frameTop, 500, frameHeight / 3, TitleColour);
+    return lettering > 150;
+  });
+  EXPECT_GT(lettering, 150) << "the title is not at the top of the scaled frame";
+  // The bars above and below the frame stay black: drawn unscaled, the frame's top-left
+  // would fill the whole window.
+  EXPECT_EQ(CountPixels(shot, at.x, at.y, 500, 60, Lit), 0);
+  EXPECT_EQ(CountPixels(shot, at.x, frameTop + frameHeight + 2, 500, 60, Lit), 0);
+  // Stars and lettering reach over the whole width of the scaled frame.
+  EXPECT_GT(CountPixels(shot, at.x, frameTop, 100, frameHeight, Lit), 0);
+  EXPECT_GT(CountPixels(shot, at.x + 400, frameTop, 100, frameHeight, Lit), 0);
+
+  closeGame();
+  const std::string settings = ReadAll(settingsFile());
+  EXPECT_NE(settings.find("window_width = 500\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("window_height = 500\n"), std::string::npos) << settings;
+}
+
+TEST_F(WindowRun, TheNextStartOpensAtTheRememberedSizeAndFullScreenReturnsToIt) {
+  std::filesystem::create_directories(dir.file("config/starwrack"));
+  std::ofstream(settingsFile()) << "window_width = 560\nwindow_height = 420\n";
+  startGame();
+  Geometry at;
+  EXPECT_TRUE(WaitForSize(x.display(), window, 560, 420, at)) << at.w << "x" << at.h;
+  ASSERT_TRUE(game->key("alt+Return"));
+  EXPECT_TRUE(WaitForSize(x.display(), window, 1024, 768, at)) << at.w << "x" << at.h;
+  ASSERT_TRUE(game->key("alt+Return"));
+  EXPECT_TRUE(WaitForSize(x.display(), window, 560, 420, at)) << at.w << "x" << at.h;
+  closeGame();
+  // Full screen's size is the desktop's: the window's stays as it was.
+  const std::string settings = ReadAll(settingsFile());
+  EXPECT_NE(settings.find("window_width = 560\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("window_height = 420\n"), std::string::npos) << settings;
+}
+
+}  // namespace
