@@ -1,7 +1,8 @@
 // The real binary records a game played with keys under Xvfb and ended with Escape, then plays
 // the recording back by itself to the same frame count, score and state, leaving the table file
 // as it was; P holds a replay; without a display nothing is recorded, and a damaged recording is
-// refused before any window opens.
+// refused before any window opens. A pad's game, as one plugged in on the title plays it, comes
+// back through the real binary: the title offers the pad, and its buttons play.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -14,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "app/Recording.h"
+#include "platform/Input.h"
 #include "support/EndToEnd.h"
 #include "support/ScratchFolder.h"
 
@@ -90,6 +93,68 @@ TEST(ReplayEndToEnd, AGamePlayedWithKeysReplaysToTheSameLine) {
     ASSERT_EQ(replay.waitExit(15000), 0);
   }
   EXPECT_EQ(Summary(ReadWholeFile(dir.file("held.out")), "replayed"), recorded);
+}
+
+// A pad plugged in on the title, its Start to begin and to skip the intro, A and the right
+// trigger held while the stick turns, then pulled out: what the game hears from a pad that SDL
+// knows, written as a recording.
+void WritePadGame(const std::string& path, int frames) {
+  using K = RecordedEvent::Kind;
+  const int start = static_cast<int>(PadButton::Start);
+  const int fire = static_cast<int>(PadButton::South);
+  const int thrust = static_cast<int>(PadButton::RightTrigger);
+  Recording header;
+  header.gameVersion = GameVersion();
+  header.seed = 5;
+  TRecordingWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.open(path, header, error)) << error;
+  writer.addStart(0, {});
+  for (int frame = 0; frame < frames; ++frame) {
+    std::vector<RecordedEvent> events;
+    if (frame == 1) events.push_back({K::Joystick, 0, 2});
+    if (frame == 250 || frame == 320) events.push_back({K::PadPress, 0, start});
+    if (frame == 251 || frame == 321) events.push_back({K::PadRelease, 0, start});
+    if (frame == 340) {
+      events.push_back({K::PadPress, 0, fire});
+      events.push_back({K::PadPress, 0, thrust});
+      events.push_back({K::JoyAxes, 0, 0, 0.7f, -0.7f});
+    }
+    if (frame == 500) events.push_back({K::JoyAxes, 0, 0, -0.7f, 0.7f});
+    if (frame == 640) events.push_back({K::Joystick, 0, 0});
+    writer.addFrame(frame * 1000LL / 85, events);
+  }
+  ASSERT_TRUE(writer.finish());
+}
+
+TEST(ReplayEndToEnd, APadsGameComesBackThroughTheGame) {
+  XvfbServer x;
+  ASSERT_TRUE(x.ok());
+  TempDir dir;
+  const std::string recording = dir.file("pad.rec");
+  constexpr int FRAMES = 700;  // and the start
+  WritePadGame(recording, FRAMES);
+
+  GameProcess replay(x.display(), dir.path(), {}, {"-w", "--replay", recording},
+                     dir.file("replay.out"));
+  ASSERT_TRUE(replay.waitForWindow(15000));
+  // The legend under the title: "Press START for" and the joystick's picture where "No
+  // Joystick" stood alone.
+  const std::string shot = dir.file("title.png");
+  EXPECT_TRUE(WaitForScreen(
+      replay, shot,
+      [](const std::string& png) {
+        // The picture's red knob and grey stick; "No Joystick" is blue, a star a few pixels.
+        return CountPixels(png, 425, 505, 55, 53, [](int r, int, int) { return r > 100; }) > 80;
+      },
+      2500))
+      << "the title offers the pad";
+  ASSERT_EQ(replay.waitExit(25000), 0);
+  const std::string summary = Summary(ReadWholeFile(dir.file("replay.out")), "replayed");
+  ASSERT_FALSE(summary.empty()) << ReadWholeFile(dir.file("replay.out"));
+  // Started by the pad and shot with its A: the game scored.
+  static const std::regex scored("^701 frames, score [1-9][0-9]*, .*");
+  EXPECT_TRUE(std::regex_match(summary, scored)) << summary;
 }
 
 // Runs the binary with `args` in `folder` as on a machine without a display: no X or Wayland
