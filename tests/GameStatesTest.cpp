@@ -31,6 +31,7 @@
 #include "screens/RC4.h"
 #include "support/RecordingSoundEngine.h"
 #include "support/ScratchFolder.h"
+#include "support/TestStartup.h"
 
 namespace {
 
@@ -91,11 +92,8 @@ class GameStatesTest : public ::testing::Test {
     SetEndProgramHandler([this] { ++ends; });
     auto engine = std::make_unique<RecordingSoundEngine>();
     sounds = engine.get();
-    StartupOptions options;
+    StartupOptions options = TestStartupOptions(7, std::move(engine));
     options.openGraphics = false;
-    options.seedFromClock = false;
-    options.seed = 7;
-    options.soundEngine = std::move(engine);
     StartUp(std::move(options));
   }
 

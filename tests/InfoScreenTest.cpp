@@ -22,6 +22,7 @@
 #include "screens/Wave2IntroScreen.h"
 #include "screens/Wave3IntroScreen.h"
 #include "support/ScratchFolder.h"
+#include "support/TestStartup.h"
 
 namespace {
 
@@ -30,12 +31,7 @@ class InfoScreenTest : public ::testing::Test {
   static void SetUpTestSuite() {
     folder = new TScratchFolder;  // start-up writes the table's file
     SetClock(&clock);
-    StartupOptions options;
-    options.fullScreen = false;
-    options.seedFromClock = false;
-    options.seed = 99;
-    options.soundEngine = CreateSilentSoundEngine();
-    StartUp(std::move(options));
+    StartUp(TestStartupOptions(99));
   }
   static void TearDownTestSuite() {
     ShutDown();

@@ -25,6 +25,7 @@
 #include "screens/HighScoreSettings.h"
 #include "support/EndToEnd.h"
 #include "support/RecordingSoundEngine.h"
+#include "support/StatesAlike.h"
 
 namespace {
 
@@ -324,14 +325,7 @@ TEST_F(PadsTest, APadsGameReplaysFromItsRecording) {
   TReplayer replayer(recording);
   replayer.begin();
   run.setInput(&replayer);
-  int differing = 0;
-  for (std::size_t frame = 0; frame < states.size() && differing < 3; ++frame) {
-    run.step();
-    if (HashGameState() != states[frame]) {
-      ++differing;
-      ADD_FAILURE() << "the replay differs at frame " << frame;
-    }
-  }
+  ExpectStatesAlike(run, states);
   EXPECT_TRUE(pauseControl->paused());
   EXPECT_FALSE(Input().joyPresent(0)) << "the recorded pad is gone again";
 }

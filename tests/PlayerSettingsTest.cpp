@@ -24,44 +24,38 @@ void WriteAll(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-TEST(PlayerSettingsTest, TheFileLivesUnderTheConfigurationFolder) {
+// Both of the game's files under the player's folders: the settings under the configuration
+// folder, the installed game's table under the data folder; an XDG folder counts only when
+// absolute, and without a home the fallback is no file at all.
+TEST(PlayerSettingsTest, EachFileLivesUnderItsXdgFolderOrItsFallbackInTheHome) {
+  using PathOf = std::filesystem::path (*)(const char* xdg, const char* home);
   struct Case {
+    const char* what;
+    PathOf pathOf;
     const char* xdg;
     const char* home;
     std::filesystem::path expected;
   };
+  const PathOf settings = SettingsFilePath;
+  const PathOf table = DataScoresFilePath;
   const Case cases[] = {
-      {"/cfg", "/home/p", "/cfg/starwrack/settings"},
-      {nullptr, "/home/p", "/home/p/.config/starwrack/settings"},
-      {"", "/home/p", "/home/p/.config/starwrack/settings"},
-      {"relative/cfg", "/home/p", "/home/p/.config/starwrack/settings"},  // must be absolute
-      {"/cfg", nullptr, "/cfg/starwrack/settings"},
-      {nullptr, nullptr, ""},
-      {nullptr, "", ""},
+      {"settings", settings, "/cfg", "/home/p", "/cfg/starwrack/settings"},
+      {"settings", settings, nullptr, "/home/p", "/home/p/.config/starwrack/settings"},
+      {"settings", settings, "", "/home/p", "/home/p/.config/starwrack/settings"},
+      {"settings", settings, "relative/cfg", "/home/p", "/home/p/.config/starwrack/settings"},
+      {"settings", settings, "/cfg", nullptr, "/cfg/starwrack/settings"},
+      {"settings", settings, nullptr, nullptr, ""},
+      {"settings", settings, nullptr, "", ""},
+      {"table", table, "/data", "/home/p", "/data/starwrack/highscore.bin"},
+      {"table", table, nullptr, "/home/p", "/home/p/.local/share/starwrack/highscore.bin"},
+      {"table", table, "", "/home/p", "/home/p/.local/share/starwrack/highscore.bin"},
+      {"table", table, "relative/data", "/home/p", "/home/p/.local/share/starwrack/highscore.bin"},
+      {"table", table, "/data", nullptr, "/data/starwrack/highscore.bin"},
+      {"table", table, nullptr, nullptr, ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SettingsFilePath(c.xdg, c.home), c.expected)
-        << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
-  }
-}
-
-TEST(PlayerSettingsTest, TheInstalledGamesTableLivesUnderTheDataFolder) {
-  struct Case {
-    const char* xdg;
-    const char* home;
-    std::filesystem::path expected;
-  };
-  const Case cases[] = {
-      {"/data", "/home/p", "/data/starwrack/highscore.bin"},
-      {nullptr, "/home/p", "/home/p/.local/share/starwrack/highscore.bin"},
-      {"", "/home/p", "/home/p/.local/share/starwrack/highscore.bin"},
-      {"relative/data", "/home/p", "/home/p/.local/share/starwrack/highscore.bin"},
-      {"/data", nullptr, "/data/starwrack/highscore.bin"},
-      {nullptr, nullptr, ""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(DataScoresFilePath(c.xdg, c.home), c.expected)
-        << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+    EXPECT_EQ(c.pathOf(c.xdg, c.home), c.expected)
+        << c.what << ": " << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
   }
 }
 

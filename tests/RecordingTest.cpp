@@ -23,6 +23,7 @@
 #include "screens/HighScoreSettings.h"
 #include "support/EndToEnd.h"
 #include "support/ScratchFolder.h"
+#include "support/StatesAlike.h"
 
 namespace {
 
@@ -106,14 +107,7 @@ TEST(RecordingTest, AnAutopilotGameReplaysToTheSameStateAtEveryFrame) {
   TReplayer replayer(recording);
   replayer.begin();
   run.setInput(&replayer);
-  int differing = 0;
-  for (std::size_t frame = 0; frame < recorded.states.size() && differing < 3; ++frame) {
-    run.step();
-    if (HashGameState() != recorded.states[frame]) {
-      ++differing;
-      ADD_FAILURE() << "the replay differs at frame " << frame;
-    }
-  }
+  ExpectStatesAlike(run, recorded.states);
   EXPECT_EQ(replayer.remaining(), 0u);
   EXPECT_EQ(run.totals().trace, recorded.totals.trace);
   // The table lived in memory: the run's folder has no table file.

@@ -22,6 +22,7 @@
 #include "platform/Random.h"
 #include "render/StarField.h"
 #include "support/EndToEnd.h"
+#include "support/TestStartup.h"
 
 namespace {
 
@@ -35,12 +36,7 @@ class StartupInProcess : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(0, chdir(_dir.path().c_str()));
-    StartupOptions options;
-    options.fullScreen = false;
-    options.seedFromClock = false;
-    options.seed = 1234;
-    options.soundEngine = CreateSilentSoundEngine();
-    StartUp(std::move(options));
+    StartUp(TestStartupOptions(1234));
   }
   void TearDown() override { ShutDown(); }
   TempDir _dir;
@@ -118,10 +114,7 @@ TEST_F(StartupInProcess, EveryImageIsLoadedWithItsFrameLayout) {
 TEST(StartupWindow, OpensAtTheRememberedSizeResizableWithTheGamesIcon) {
   TempDir dir;
   ASSERT_EQ(0, chdir(dir.path().c_str()));
-  StartupOptions options;
-  options.fullScreen = false;
-  options.seedFromClock = false;
-  options.soundEngine = CreateSilentSoundEngine();
+  StartupOptions options = TestStartupOptions(0);
   options.settings.windowWidth = 640;
   options.settings.windowHeight = 480;
   ASSERT_TRUE(StartUp(std::move(options)));
@@ -140,11 +133,7 @@ TEST(StartupWindow, OpensAtTheRememberedSizeResizableWithTheGamesIcon) {
   EXPECT_EQ(h, 64);
   ShutDown();
   // The next run's window takes the frame's own size when nothing is remembered.
-  StartupOptions plain;
-  plain.fullScreen = false;
-  plain.seedFromClock = false;
-  plain.soundEngine = CreateSilentSoundEngine();
-  ASSERT_TRUE(StartUp(std::move(plain)));
+  ASSERT_TRUE(StartUp(TestStartupOptions(0)));
   SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &w, &h);
   EXPECT_EQ(w, 800);
   EXPECT_EQ(h, 600);
@@ -160,11 +149,9 @@ TEST(StartupSeed, EveryStartUpSeedsDifferentlyWhileAFixedSeedStaysAsGiven) {
   VirtualClock clock{40};
   SetClock(&clock);
   const auto seedOfAStartUp = [](bool fresh) {
-    StartupOptions options;
+    StartupOptions options = TestStartupOptions(1234);
     options.openGraphics = false;
     options.seedFromClock = fresh;
-    options.seed = 1234;
-    options.soundEngine = CreateSilentSoundEngine();
     StartUp(std::move(options));
     const int seed = RndSeed();
     ShutDown();

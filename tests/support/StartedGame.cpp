@@ -15,6 +15,7 @@
 #include "render/Renderer.h"
 #include "render/Star.h"
 #include "support/RecordingSoundEngine.h"
+#include "support/TestStartup.h"
 
 VirtualClock StartedGameTest::clock{START_MS};
 RecordingSoundEngine* StartedGameTest::sounds = nullptr;
@@ -23,12 +24,7 @@ void StartedGameTest::SetUpTestSuite() {
   SetClock(&clock);
   auto recorder = std::make_unique<RecordingSoundEngine>();
   sounds = recorder.get();
-  StartupOptions options;
-  options.fullScreen = false;
-  options.seedFromClock = false;
-  options.seed = SEED;
-  options.soundEngine = std::move(recorder);
-  StartUp(std::move(options));
+  StartUp(TestStartupOptions(SEED, std::move(recorder)));
 }
 
 void StartedGameTest::TearDownTestSuite() {
