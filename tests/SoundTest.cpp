@@ -379,7 +379,9 @@ class SoundOutputTest : public ::testing::Test {
 
   void SetUp() override {
     RegisterEmbeddedAssets();
-    _file = ::testing::TempDir() + "sound_output.raw";
+    // A file of the test's own: the tests of this fixture run side by side.
+    _file = ::testing::TempDir() + "sound_output-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw";
   }
   void TearDown() override {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
