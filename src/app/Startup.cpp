@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include <box2d/b2_world.h>
+#include <malloc.h>
 
 #include <unistd.h>
 
@@ -145,9 +146,21 @@ void PrepareScoresFolder(const std::string& file) {
   }
 }
 
+// A software GL driver allocates and frees buffers the size of the frame every frame. Left to
+// itself the allocator hands such blocks back to the system as they are freed and takes fresh
+// pages for the next frame, each of them a page fault: at 800 x 600 that cost over a
+// millisecond of processor time a frame. Kept, the same memory serves every frame.
+void KeepFreedMemory() {
+  constexpr int MMAP_FROM_BYTES = 32 * 1024 * 1024;
+  constexpr int TRIM_FROM_BYTES = 128 * 1024 * 1024;
+  mallopt(M_MMAP_THRESHOLD, MMAP_FROM_BYTES);
+  mallopt(M_TRIM_THRESHOLD, TRIM_FROM_BYTES);
+}
+
 }  // namespace
 
 bool StartUp(StartupOptions options) {
+  KeepFreedMemory();
   RegisterEmbeddedAssets();
   ClearTerminate();
   starList.clear();
