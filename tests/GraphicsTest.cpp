@@ -684,6 +684,47 @@ TEST_F(RenderTest, FlipScreenShowsTheFrameUprightOnTheWindow) {
   EXPECT_EQ(PixelAt(0, 0), kGreen);
 }
 
+// Once the present has seen a window of the frame's size, the frame is drawn straight into the
+// window; it reads, grabs and shows as a frame drawn off screen does, and a window resized to
+// another size gets its frames scaled again.
+TEST_F(RenderTest, AWindowOfTheFramesSizeIsDrawnIntoStraightAndShowsTheSame) {
+  WindowSizeRestored restored;
+  FlipScreen();
+  EXPECT_EQ(LastFrameStats().presentPasses, 1) << "the first frame is drawn off screen";
+
+  ClearScreen();
+  SetColor(255, 0, 0);
+  DrawRect(0, 0, 400, 300);
+  SetColor(0, 255, 0);
+  DrawRect(402, 302, 1, 1);
+  EXPECT_EQ(PixelAt(399, 299), kRed);
+  EXPECT_EQ(PixelAt(400, 299), kBlack);
+  EXPECT_EQ(PixelAt(402, 302), kGreen);
+  TImagePtr grabbed = CreateImage(4, 4, 1);
+  GrabImage(grabbed.get(), 400, 300);
+  SetColor(255, 255, 255);
+  DrawImage(grabbed, 600, 500);
+  EXPECT_EQ(PixelAt(602, 502), kGreen);
+  EXPECT_EQ(PixelAt(600, 500), kBlack) << "black grabbed is transparent";
+  FlipScreen();
+  EXPECT_EQ(LastFrameStats().presentPasses, 0);
+  EXPECT_EQ(WindowPixelAt(0, 0), kRed);
+  EXPECT_EQ(WindowPixelAt(399, 299), kRed);
+  EXPECT_EQ(WindowPixelAt(400, 300), kBlack);
+  EXPECT_EQ(WindowPixelAt(602, 502), kGreen);
+
+  SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 400, 300);
+  FlipScreen();  // drawn for the old size; the next frame is drawn off screen
+  ClearScreen();
+  SetColor(255, 0, 0);
+  DrawRect(0, 0, 400, 300);
+  FlipScreen();
+  EXPECT_EQ(LastFrameStats().presentPasses, 1);
+  EXPECT_EQ(WindowPixelAt(10, 10), kRed);
+  EXPECT_EQ(WindowPixelAt(199, 149), kRed);
+  EXPECT_EQ(WindowPixelAt(210, 160), kBlack);
+}
+
 TEST_F(RenderTest, AResizedWindowShowsTheWholeFrameScaledBetweenBlackBars) {
   SDL_Window* window = SDL_GL_GetCurrentWindow();
   ASSERT_NE(window, nullptr);

@@ -33,6 +33,8 @@
   X(PFNGLFRAMEBUFFERTEXTURELAYERPROC, glFramebufferTextureLayer)       \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)         \
   X(PFNGLREADPIXELSPROC, glReadPixels)                                 \
+  X(PFNGLFLUSHPROC, glFlush)                                           \
+  X(PFNGLCOPYTEXSUBIMAGE2DPROC, glCopyTexSubImage2D)                   \
   X(PFNGLGENBUFFERSPROC, glGenBuffers)                                 \
   X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                           \
   X(PFNGLBINDBUFFERPROC, glBindBuffer)                                 \

@@ -287,6 +287,7 @@ bool CreateGLObjects() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   g.presentFilter = GL_NEAREST;
+  g.direct = false;  // until the first present has seen the window's size
   glGenFramebuffers(1, &g.frameBuffer);
   glGenFramebuffers(1, &g.grabBuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, g.frameBuffer);

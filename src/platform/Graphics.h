@@ -145,5 +145,7 @@ void SetGraphicsBackend(GraphicsBackend backend);
 struct GraphicsStats {
   int drawCalls = 0;    ///< GL draw calls issued in the frame
   int vertices = 0;     ///< vertices submitted in the frame
+  /// Passes over the whole frame that put it on the window: 0 when it was drawn there.
+  int presentPasses = 0;
 };
 GraphicsStats LastFrameStats();

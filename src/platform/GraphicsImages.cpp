@@ -264,6 +264,14 @@ void GrabImage(TImage* image, int x, int y, int frame) {
   GLuint texture = glImage ? ImageTexture(glImage) : 0;
   if (!texture) return;
   Flush();
+  if (g.direct) {
+    // The frame is in the window's back buffer: copied into the frame's texture, it is read as
+    // one drawn there would be.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.frameTexture);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, g.width, g.height);
+  }
   if (!glImage->filled.empty()) {
     glImage->filled[static_cast<std::size_t>(frame)] = {0, 0, image->width, image->height};
   }

@@ -25,6 +25,15 @@ using namespace gfx;
 
 namespace {
 
+// A window of the frame's own size takes the next frame straight into its back buffer: under a
+// software driver the present's pass over every pixel of the frame was a millisecond of
+// processor time a frame. A window of another size (letterboxed full screen, a window the
+// player resized) gets the frame scaled by the present.
+void DrawNextFrameDirect(int windowWidth, int windowHeight) {
+  g.direct = windowWidth == g.width && windowHeight == g.height;
+  BindFrame();
+}
+
 void Present() {
   int dw = 0, dh = 0;
   // Asked every frame (a short round trip to the X server): a window manager may carry out
@@ -34,6 +43,29 @@ void Present() {
   int vw = static_cast<int>(std::lround(g.width * scale));
   int vh = static_cast<int>(std::lround(g.height * scale));
   int vx = (dw - vw) / 2, vy = (dh - vh) / 2;
+  if (g.direct && (dw != g.width || dh != g.height)) {
+    // The window changed its size while the frame was drawn into it: shown, it would be the
+    // frame unscaled, and left alone the window would keep showing the last one so. The window
+    // is black for this one frame; the next is drawn off screen and scaled.
+    g.current.presentPasses = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, dw, dh);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(g.window);
+    DrawNextFrameDirect(dw, dh);
+    return;
+  }
+  if (g.direct) {
+    // Drawn where it is shown. The swap of an off-screen surface does nothing, not even send
+    // the frame's drawing on its way, which a software driver would then pile up frame after
+    // frame: the flush sends it, as the present's pass would have.
+    g.current.presentPasses = 0;
+    glFlush();
+    SDL_GL_SwapWindow(g.window);
+    DrawNextFrameDirect(dw, dh);
+    return;
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (vw != dw || vh != dh) {
     // The bars around a letterboxed frame.
@@ -58,8 +90,9 @@ void Present() {
   }
   glBindVertexArray(g.presentArray);
   glDrawArrays(GL_TRIANGLES, 0, 6);
+  g.current.presentPasses = 1;
   SDL_GL_SwapWindow(g.window);
-  BindFrame();
+  DrawNextFrameDirect(dw, dh);
 }
 
 // Holds the loop to hz frames a second. Deadlines follow each other a period apart, so a frame
@@ -114,7 +147,7 @@ std::vector<std::uint8_t> ReadPixels(int x, int y, int w, int h) {
   int x1 = std::min(x + w, g.width), y1 = std::min(y + h, g.height);
   if (x0 < x1 && y0 < y1) {
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(x1 - x0) * (y1 - y0) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.frameBuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.direct ? 0 : g.frameBuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x0, g.height - y1, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     std::size_t rowBytes = static_cast<std::size_t>(x1 - x0) * 4;

@@ -93,7 +93,7 @@ void SetBlendState(int blend, GLint blendUniform) {
 }
 
 void BindFrame() {
-  glBindFramebuffer(GL_FRAMEBUFFER, g.frameBuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, g.direct ? 0 : g.frameBuffer);
   glViewport(0, 0, g.width, g.height);
 }
 

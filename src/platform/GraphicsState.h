@@ -99,6 +99,9 @@ struct GraphicsState {
   GLint presentFilter = 0;
   std::size_t vertexBufferBytes = 0, indexBufferBytes = 0;
   GLuint frameTexture = 0, frameBuffer = 0, grabBuffer = 0;
+  // The frame is drawn straight into the window's back buffer, which is its size; otherwise
+  // into frameTexture, which the present then scales onto the window.
+  bool direct = false;
   GLuint whiteTexture = 0, fontTexture = 0;
   // White too; queued with it, drawing goes through the oval program.
   GLuint ovalTexture = 0;
