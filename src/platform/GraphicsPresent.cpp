@@ -39,33 +39,30 @@ void Present() {
   // Asked every frame (a short round trip to the X server): a window manager may carry out
   // full screen at any time, and SDL's own record of the size does not change when it does.
   NativeDrawableSize(g.window, dw, dh);
+  if (g.direct) {
+    g.current.presentPasses = 0;
+    if (dw == g.width && dh == g.height) {
+      // Drawn where it is shown. The swap of an off-screen surface does nothing, not even send
+      // the frame's drawing on its way, which a software driver would then pile up frame after
+      // frame: the flush sends it, as the present's pass would have.
+      glFlush();
+    } else {
+      // The window changed its size while the frame was drawn into it: shown, it would be the
+      // frame unscaled, and left alone the window would keep showing the last one so. The
+      // window is black for this one frame; the next is drawn off screen and scaled.
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glViewport(0, 0, dw, dh);
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    SDL_GL_SwapWindow(g.window);
+    DrawNextFrameDirect(dw, dh);
+    return;
+  }
   float scale = std::min(static_cast<float>(dw) / g.width, static_cast<float>(dh) / g.height);
   int vw = static_cast<int>(std::lround(g.width * scale));
   int vh = static_cast<int>(std::lround(g.height * scale));
   int vx = (dw - vw) / 2, vy = (dh - vh) / 2;
-  if (g.direct && (dw != g.width || dh != g.height)) {
-    // The window changed its size while the frame was drawn into it: shown, it would be the
-    // frame unscaled, and left alone the window would keep showing the last one so. The window
-    // is black for this one frame; the next is drawn off screen and scaled.
-    g.current.presentPasses = 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, dw, dh);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    SDL_GL_SwapWindow(g.window);
-    DrawNextFrameDirect(dw, dh);
-    return;
-  }
-  if (g.direct) {
-    // Drawn where it is shown. The swap of an off-screen surface does nothing, not even send
-    // the frame's drawing on its way, which a software driver would then pile up frame after
-    // frame: the flush sends it, as the present's pass would have.
-    g.current.presentPasses = 0;
-    glFlush();
-    SDL_GL_SwapWindow(g.window);
-    DrawNextFrameDirect(dw, dh);
-    return;
-  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (vw != dw || vh != dh) {
     // The bars around a letterboxed frame.
