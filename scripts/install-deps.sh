@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config lld
   libsdl2-dev libsdl2-mixer-dev libgl-dev libegl-dev
   libbox2d-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
