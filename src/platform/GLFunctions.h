@@ -33,7 +33,6 @@
   X(PFNGLFRAMEBUFFERTEXTURELAYERPROC, glFramebufferTextureLayer)       \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)         \
   X(PFNGLREADPIXELSPROC, glReadPixels)                                 \
-  X(PFNGLFLUSHPROC, glFlush)                                           \
   X(PFNGLCOPYTEXSUBIMAGE2DPROC, glCopyTexSubImage2D)                   \
   X(PFNGLGENBUFFERSPROC, glGenBuffers)                                 \
   X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                           \

@@ -42,10 +42,10 @@ void Present() {
   if (g.direct) {
     g.current.presentPasses = 0;
     if (dw == g.width && dh == g.height) {
-      // Drawn where it is shown. The swap of an off-screen surface does nothing, not even send
-      // the frame's drawing on its way, which a software driver would then pile up frame after
-      // frame: the flush sends it, as the present's pass would have.
-      glFlush();
+      // Drawn where it is shown. A window's swap waits until the frame is drawn; the swap of an
+      // off-screen surface does nothing, and a software driver would then let frames pile up
+      // undrawn, each holding its memory, dozens of them. Waiting here keeps to one frame.
+      glFinish();
     } else {
       // The window changed its size while the frame was drawn into it: shown, it would be the
       // frame unscaled, and left alone the window would keep showing the last one so. The
