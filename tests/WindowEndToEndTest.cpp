@@ -165,19 +165,21 @@ TEST_F(WindowRun, ResizedFromOutsideItShowsTheTitleScaledCarriesTheIconAndRememb
   // The 800x600 frame at 5/8 of its size: 500x375, 62 rows of black above and 63 below.
   const int frameTop = at.y + 62, frameHeight = 375;
   const std::string shot = dir.file("resized.png");
-  int lettering = 0;
-  // The title's lettering, in the top third of the scaled frame; the title shows for its first
-  // five seconds.
+  int lettering = 0, barAbove = -1, barBelow = -1;
+  // The title's lettering, in the top third of the scaled frame, and the bars above and below
+  // the frame black: drawn unscaled, the frame's top-left would fill the whole window. The
+  // title shows for its first five seconds; the window may show the frame as it was before
+  // the resize until the game's next frame.
   WaitFor(6000, [&] {
     if (!game->screenshot(shot)) return false;
     lettering = CountPixels(shot, at.x, frameTop, 500, frameHeight / 3, TitleColour);
-    return lettering > 150;
+    barAbove = CountPixels(shot, at.x, at.y, 500, 60, Lit);
+    barBelow = CountPixels(shot, at.x, frameTop + frameHeight + 2, 500, 60, Lit);
+    return lettering > 150 && barAbove == 0 && barBelow == 0;
   });
   EXPECT_GT(lettering, 150) << "the title is not at the top of the scaled frame";
-  // The bars above and below the frame stay black: drawn unscaled, the frame's top-left
-  // would fill the whole window.
-  EXPECT_EQ(CountPixels(shot, at.x, at.y, 500, 60, Lit), 0);
-  EXPECT_EQ(CountPixels(shot, at.x, frameTop + frameHeight + 2, 500, 60, Lit), 0);
+  EXPECT_EQ(barAbove, 0);
+  EXPECT_EQ(barBelow, 0);
   // Stars and lettering reach over the whole width of the scaled frame.
   EXPECT_GT(CountPixels(shot, at.x, frameTop, 100, frameHeight, Lit), 0);
   EXPECT_GT(CountPixels(shot, at.x + 400, frameTop, 100, frameHeight, Lit), 0);

@@ -151,8 +151,8 @@ void PrepareScoresFolder(const std::string& file) {
 // pages for the next frame, each of them a page fault: at 800 x 600 that cost over a
 // millisecond of processor time a frame. Kept, the same memory serves every frame.
 void KeepFreedMemory() {
-  constexpr int MMAP_FROM_BYTES = 4 * 1024 * 1024;
-  constexpr int TRIM_FROM_BYTES = 8 * 1024 * 1024;
+  constexpr int MMAP_FROM_BYTES = 32 * 1024 * 1024;
+  constexpr int TRIM_FROM_BYTES = 64 * 1024 * 1024;
   mallopt(M_MMAP_THRESHOLD, MMAP_FROM_BYTES);
   mallopt(M_TRIM_THRESHOLD, TRIM_FROM_BYTES);
 }

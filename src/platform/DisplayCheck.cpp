@@ -28,6 +28,8 @@ void Report(const std::string& cause) {
 
 }  // namespace
 
+bool VideoShowsNothing() { return ShowsNothing(SDL_GetCurrentVideoDriver()); }
+
 bool CheckDisplay() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Report(WhichDisplay() + ": " + SDL_GetError());

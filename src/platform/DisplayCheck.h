@@ -7,3 +7,7 @@
 /// count only when asked for by name (SDL_VIDEODRIVER), as the headless tests and the benchmark
 /// do. OpenGraphics then finds the video open.
 bool CheckDisplay();
+
+/// True when the open video draws into memory only (the tests' and the benchmark's off-screen
+/// driver): nobody sees its surface, and its swap waits for nothing.
+bool VideoShowsNothing();

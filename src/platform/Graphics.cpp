@@ -21,6 +21,7 @@
 
 #include "platform/GLFunctions.h"
 #include "platform/GLImage.h"
+#include "platform/DisplayCheck.h"
 #include "platform/GraphicsState.h"
 #include "platform/PngCodec.h"
 
@@ -288,6 +289,7 @@ bool CreateGLObjects() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   g.presentFilter = GL_NEAREST;
   g.direct = false;  // until the first present has seen the window's size
+  g.swapWaitsForNothing = VideoShowsNothing();
   glGenFramebuffers(1, &g.frameBuffer);
   glGenFramebuffers(1, &g.grabBuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, g.frameBuffer);

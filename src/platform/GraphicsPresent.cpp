@@ -44,8 +44,8 @@ void Present() {
     if (dw == g.width && dh == g.height) {
       // Drawn where it is shown. A window's swap waits until the frame is drawn; the swap of an
       // off-screen surface does nothing, and a software driver would then let frames pile up
-      // undrawn, each holding its memory, dozens of them. Waiting here keeps to one frame.
-      glFinish();
+      // undrawn, each holding its memory, dozens of them: there the frame is waited for here.
+      if (g.swapWaitsForNothing) glFinish();
     } else {
       // The window changed its size while the frame was drawn into it: shown, it would be the
       // frame unscaled, and left alone the window would keep showing the last one so. The

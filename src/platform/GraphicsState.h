@@ -102,6 +102,9 @@ struct GraphicsState {
   // The frame is drawn straight into the window's back buffer, which is its size; otherwise
   // into frameTexture, which the present then scales onto the window.
   bool direct = false;
+  // The swap of the window's surface returns before the frame is drawn (an off-screen
+  // surface's does nothing).
+  bool swapWaitsForNothing = false;
   GLuint whiteTexture = 0, fontTexture = 0;
   // White too; queued with it, drawing goes through the oval program.
   GLuint ovalTexture = 0;
