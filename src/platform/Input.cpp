@@ -64,6 +64,10 @@ void InputState::typeChar(int c) {
 
 void InputState::releaseAll() {
   if (_listener) _listener->allReleased();
+  letGoOfEverything();
+}
+
+void InputState::letGoOfEverything() {
   _down.fill(false);
   for (Joy& joy : _joys) {
     joy.down.fill(false);
@@ -73,11 +77,7 @@ void InputState::releaseAll() {
 
 void InputState::loseFocus() {
   if (_listener) _listener->focusLost();
-  _down.fill(false);
-  for (Joy& joy : _joys) {
-    joy.down.fill(false);
-    joy.padDown.fill(false);
-  }
+  letGoOfEverything();
   _focusLost = true;
 }
 

@@ -105,6 +105,8 @@ class InputState {
   int actionHit(Action action, int device);
 
  private:
+  /// Every key, button and pad button up; what was counted stays counted.
+  void letGoOfEverything();
   /// Where a held d-pad points (-1..1 each way); false when none of its buttons is held.
   bool dpadPoint(int port, float& x, float& y) const;
 
