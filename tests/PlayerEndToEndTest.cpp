@@ -117,11 +117,12 @@ TEST_F(PlayedEndToEnd, PPausesAWaveForAsLongAsItTakesAndPGoesOn) {
   EXPECT_EQ(PausedLetters(playing), 0);
 
   ASSERT_TRUE(game->key("p"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const std::string pausedFirst = shot("paused-first.png");
+  const std::string pausedFirst = dir.file("paused-first.png");
+  ASSERT_TRUE(WaitForScreen(*game, pausedFirst,
+                            [](const std::string& s) { return PausedLetters(s) > 500; }, 3000))
+      << "PAUSED never showed";
   std::this_thread::sleep_for(std::chrono::milliseconds(3000));
   const std::string pausedLater = shot("paused-later.png");
-  EXPECT_GT(PausedLetters(pausedFirst), 500);
   // Three seconds on, the wave's clock, the score and the shields stand where they stood, and
   // so does everything else on screen.
   EXPECT_TRUE(HudStill(pausedFirst, pausedLater));
@@ -140,14 +141,24 @@ TEST_F(PlayedEndToEnd, PPausesAWaveForAsLongAsItTakesAndPGoesOn) {
   EXPECT_EQ(game->waitExit(15000), 0);
 }
 
+// The volume indicator's boxes in the bottom-right corner.
+int IndicatorWhite(const std::string& shot) {
+  return CountPixels(shot, 640, 540, 150, 50,
+                     [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; });
+}
+
 TEST_F(PlayedEndToEnd, AVolumeKeyShowsTheVolumesAndIsRemembered) {
+  // The first frames may take long under a loaded software driver (its shaders are compiled on
+  // first use): the key is pressed once the title is on screen, and the indicator, shown for two
+  // seconds of real time, is looked for in that while.
+  ASSERT_TRUE(WaitForScreen(*game, dir.file("title.png"), [](const std::string& s) {
+    return CountPixels(s, 0, 0, 800, 200, TitleColour) > 500;
+  }, 10000)) << "the title never showed";
   ASSERT_TRUE(game->key("F6"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const std::string showing = shot("volume.png");
-  // The music's row of boxes in the bottom-right corner: eight of ten filled.
-  const int white = CountPixels(showing, 640, 540, 150, 50,
-                                [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; });
-  EXPECT_GT(white, 900);
+  // The music's row of boxes: eight of ten filled.
+  EXPECT_TRUE(WaitForScreen(*game, dir.file("volume.png"),
+                            [](const std::string& s) { return IndicatorWhite(s) > 900; }, 1500))
+      << "the volume indicator never showed";
   std::ifstream in(dir.file("config/starwrack/settings"));
   const std::string settings((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
@@ -155,10 +166,7 @@ TEST_F(PlayedEndToEnd, AVolumeKeyShowsTheVolumesAndIsRemembered) {
   EXPECT_NE(settings.find("effects_volume = 7\n"), std::string::npos) << settings;
 
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  const std::string gone = shot("volume-gone.png");
-  EXPECT_LT(CountPixels(gone, 640, 540, 150, 50,
-                        [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; }),
-            100);
+  EXPECT_LT(IndicatorWhite(shot("volume-gone.png")), 100);
   ASSERT_TRUE(game->requestClose());
   EXPECT_EQ(game->waitExit(15000), 0);
 }
