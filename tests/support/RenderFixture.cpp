@@ -1,5 +1,7 @@
 #include "support/RenderFixture.h"
 
+#include <unistd.h>
+
 #include "platform/Graphics.h"
 #include "platform/PngCodec.h"
 
@@ -39,7 +41,8 @@ Rgb RenderTest::PixelAt(int x, int y) {
 
 std::string WriteTestPng(const std::string& name, const std::vector<std::uint8_t>& rgba, int w,
                          int h) {
-  std::string path = ::testing::TempDir() + name;
+  // Named for this process: test programs run side by side and share the folder.
+  std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-" + name;
   EXPECT_TRUE(WritePngFile(path, rgba.data(), w, h)) << path;
   return path;
 }
