@@ -59,6 +59,7 @@
   X(PFNGLDELETEPROGRAMPROC, glDeleteProgram)                           \
   X(PFNGLUSEPROGRAMPROC, glUseProgram)                                 \
   X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                 \
+  X(PFNGLUNIFORM1FPROC, glUniform1f)                                   \
   X(PFNGLUNIFORM1IPROC, glUniform1i)                                   \
   X(PFNGLUNIFORM2FPROC, glUniform2f)                                   \
   X(PFNGLUNIFORM2IPROC, glUniform2i)                                   \

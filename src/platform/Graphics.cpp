@@ -37,51 +37,57 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec3 aTex;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uFrameSize;
+uniform float uUp;  // -1 turns the picture over (see KeptDrawing)
 out vec3 vTex;
-out vec4 vColor;
+flat out vec4 vColor;  // one colour a shape: nothing to interpolate
 void main() {
   vTex = aTex;
   vColor = aColor;
-  gl_Position = vec4(aPos.x / uFrameSize.x * 2.0 - 1.0, 1.0 - aPos.y / uFrameSize.y * 2.0, 0.0, 1.0);
+  gl_Position = vec4(aPos.x / uFrameSize.x * 2.0 - 1.0,
+                     uUp * (1.0 - aPos.y / uFrameSize.y * 2.0), 0.0, 1.0);
 }
 )";
 
-// uBlend is the game's blend mode. MASKBLEND draws without blending and drops what is less than
-// half opaque; SHADEBLEND multiplies the target, a transparent source leaving it as it is.
+// One program per kind of draw and blend mode, made from this source with the kind and the
+// mode defined: a software driver runs every branch of a shader for every pixel, so the branches
+// are left to the compiler. MASKBLEND draws without blending and drops what is less than half
+// opaque; SHADEBLEND multiplies the target, a transparent source leaving it as it is.
 // CUT_OUT_BLEND is a SHADEBLEND onto white whose black turns transparent, as a grab would make
 // it: FillPolyIntoImage paints with it.
 //
-// Compiled once more with OVAL defined, for ovals: each is one quad over its box, vTex.xy the
-// point in the oval's own frame (its rim the unit circle) and -vTex.z the number of sides of the
-// polygon the rim is drawn as. The pixels kept are the ones inside that polygon, as a fan of a
-// triangle per side would cover them; a software driver pays per triangle, and small ovals
-// (the stars) are many triangles of a pixel or two each.
+// PLAIN draws take the vertex colour alone: lines, rectangles and polygons, which would sample
+// a white texture. OVAL draws are ovals: each is one quad over its box, vTex.xy the point in the
+// oval's own frame (its rim the unit circle) and -vTex.z the number of sides of the polygon the
+// rim is drawn as. The pixels kept are the ones inside that polygon, as a fan of a triangle per
+// side would cover them; a software driver pays per triangle, and small ovals (the stars) are
+// many triangles of a pixel or two each.
 const char* const kDrawFragmentShader = R"(
 in vec3 vTex;
-in vec4 vColor;
+flat in vec4 vColor;
 uniform sampler2DArray uTexture;
-uniform int uBlend;
 out vec4 fragColor;
 void main() {
-#ifdef OVAL
+#if defined(OVAL)
   float sector = 6.28318531 / floor(0.5 - vTex.z);
   float middle = (floor(atan(vTex.y, vTex.x) / sector) + 0.5) * sector;
   if (dot(vTex.xy, vec2(cos(middle), sin(middle))) > cos(0.5 * sector)) discard;
   vec4 c = vColor;
+#elif defined(PLAIN)
+  vec4 c = vColor;
 #else
   vec4 c = texture(uTexture, vTex) * vColor;
 #endif
-  if (uBlend == 1) {
-    if (c.a < 0.5) discard;
-    fragColor = c;
-  } else if (uBlend == 5) {
-    fragColor = vec4(mix(vec3(1.0), c.rgb, c.a), 1.0);
-  } else if (uBlend == 6) {
-    vec3 rgb = mix(vec3(1.0), c.rgb, c.a);
-    fragColor = vec4(rgb, any(greaterThan(rgb, vec3(0.0))) ? 1.0 : 0.0);
-  } else {
-    fragColor = c;
-  }
+#if BLEND == 1
+  if (c.a < 0.5) discard;
+  fragColor = c;
+#elif BLEND == 5
+  fragColor = vec4(mix(vec3(1.0), c.rgb, c.a), 1.0);
+#elif BLEND == 6
+  vec3 rgb = mix(vec3(1.0), c.rgb, c.a);
+  fragColor = vec4(rgb, any(greaterThan(rgb, vec3(0.0))) ? 1.0 : 0.0);
+#else
+  fragColor = c;
+#endif
 }
 )";
 
@@ -186,11 +192,15 @@ void DeleteTexture(GLuint& texture) {
 }
 
 void ReleaseGLObjects() {
-  if (g.drawProgram) glDeleteProgram(g.drawProgram);
+  for (auto& shape : g.drawPrograms) {
+    for (DrawProgram& program : shape) {
+      if (program.program) glDeleteProgram(program.program);
+      program = {};
+    }
+  }
   if (g.grabProgram) glDeleteProgram(g.grabProgram);
   if (g.presentProgram) glDeleteProgram(g.presentProgram);
-  if (g.ovalProgram) glDeleteProgram(g.ovalProgram);
-  g.drawProgram = g.grabProgram = g.presentProgram = g.ovalProgram = 0;
+  g.grabProgram = g.presentProgram = 0;
   GLuint vertexBuffers[] = {g.vertexBuffer, g.presentBuffer, g.indexBuffer};
   glDeleteBuffers(3, vertexBuffers);
   g.vertexBuffer = g.presentBuffer = g.indexBuffer = 0;
@@ -198,9 +208,10 @@ void ReleaseGLObjects() {
   GLuint arrays[] = {g.vertexArray, g.emptyVertexArray, g.presentArray};
   glDeleteVertexArrays(3, arrays);
   g.vertexArray = g.emptyVertexArray = g.presentArray = 0;
-  GLuint buffers[] = {g.frameBuffer, g.grabBuffer};
-  glDeleteFramebuffers(2, buffers);
-  g.frameBuffer = g.grabBuffer = 0;
+  GLuint buffers[] = {g.frameBuffer, g.grabBuffer, g.keptBuffer};
+  glDeleteFramebuffers(3, buffers);
+  g.frameBuffer = g.grabBuffer = g.keptBuffer = 0;
+  g.keeping = false;
   DeleteTexture(g.frameTexture);
   DeleteTexture(g.whiteTexture);
   DeleteTexture(g.ovalTexture);
@@ -208,21 +219,25 @@ void ReleaseGLObjects() {
 }
 
 bool CreateGLObjects() {
-  g.drawProgram = LinkProgram(kDrawVertexShader, kDrawFragmentShader, "#version 330 core\n");
-  g.ovalProgram =
-      LinkProgram(kDrawVertexShader, kDrawFragmentShader, "#version 330 core\n#define OVAL\n");
+  static const char* const kShapes[DRAW_SHAPES] = {"", "#define PLAIN\n", "#define OVAL\n"};
+  for (int shape = 0; shape < DRAW_SHAPES; ++shape) {
+    for (int mode = 0; mode < DRAW_BLENDS; ++mode) {
+      const std::string prefix = std::string("#version 330 core\n") + kShapes[shape] +
+                                 "#define BLEND " + std::to_string(kDrawBlends[mode]) + "\n";
+      DrawProgram& p = g.drawPrograms[shape][mode];
+      p.program = LinkProgram(kDrawVertexShader, kDrawFragmentShader, prefix.c_str());
+      if (!p.program) return false;
+      p.uFrameSize = glGetUniformLocation(p.program, "uFrameSize");
+      p.uUp = glGetUniformLocation(p.program, "uUp");
+      glUseProgram(p.program);
+      glUniform1f(p.uUp, 1);
+      glUniform1i(glGetUniformLocation(p.program, "uTexture"), 0);
+      glUniform2f(p.uFrameSize, static_cast<float>(g.width), static_cast<float>(g.height));
+    }
+  }
   g.grabProgram = LinkProgram(kGrabVertexShader, kGrabFragmentShader);
   g.presentProgram = LinkProgram(kDrawVertexShader, kPresentFragmentShader);
-  if (!g.drawProgram || !g.ovalProgram || !g.grabProgram || !g.presentProgram) return false;
-  g.uDrawFrameSize = glGetUniformLocation(g.drawProgram, "uFrameSize");
-  g.uDrawBlend = glGetUniformLocation(g.drawProgram, "uBlend");
-  g.uOvalBlend = glGetUniformLocation(g.ovalProgram, "uBlend");
-  for (GLuint program : {g.drawProgram, g.ovalProgram}) {
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
-    glUniform2f(glGetUniformLocation(program, "uFrameSize"), static_cast<float>(g.width),
-                static_cast<float>(g.height));
-  }
+  if (!g.grabProgram || !g.presentProgram) return false;
   g.uGrabFrom = glGetUniformLocation(g.grabProgram, "uFrom");
   g.uGrabFrameSize = glGetUniformLocation(g.grabProgram, "uFrameSize");
   glUseProgram(g.grabProgram);
@@ -232,6 +247,7 @@ bool CreateGLObjects() {
   glUniform1i(glGetUniformLocation(g.presentProgram, "uFrame"), 0);
   glUniform2f(glGetUniformLocation(g.presentProgram, "uFrameSize"), static_cast<float>(g.width),
               static_cast<float>(g.height));
+  glUniform1f(glGetUniformLocation(g.presentProgram, "uUp"), 1);
 
   glGenVertexArrays(1, &g.vertexArray);
   glGenVertexArrays(1, &g.emptyVertexArray);
@@ -292,6 +308,7 @@ bool CreateGLObjects() {
   g.swapWaitsForNothing = VideoShowsNothing();
   glGenFramebuffers(1, &g.frameBuffer);
   glGenFramebuffers(1, &g.grabBuffer);
+  glGenFramebuffers(1, &g.keptBuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, g.frameBuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.frameTexture, 0);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {

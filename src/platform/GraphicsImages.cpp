@@ -340,15 +340,16 @@ void FillPolyIntoImage(TImage* target, int frame, const float* xy, int pointCoun
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
   if (!g.cutOutVertices.empty()) {
-    glUseProgram(g.drawProgram);
-    glUniform2f(g.uDrawFrameSize, w, h);
-    SetBlendState(CUT_OUT_BLEND, g.uDrawBlend);
+    const DrawProgram& cutOut = ProgramFor(fillTexture, CUT_OUT_BLEND);
+    glUseProgram(cutOut.program);
+    glUniform2f(cutOut.uFrameSize, w, h);
+    SetBlendState(CUT_OUT_BLEND);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, fillTexture);
     // The frame's queue uploads afresh at every flush, so the shared buffer is free here.
     UploadVertices(g.cutOutVertices.data(), g.cutOutVertices.size());
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.cutOutVertices.size()));
-    glUniform2f(g.uDrawFrameSize, static_cast<float>(g.width), static_cast<float>(g.height));
+    glUniform2f(cutOut.uFrameSize, static_cast<float>(g.width), static_cast<float>(g.height));
     g.current.drawCalls += 1;
     g.current.vertices += static_cast<int>(g.cutOutVertices.size());
   }

@@ -75,7 +75,16 @@ void QueueQuad(GLuint texture, const Point (&c)[4], float u0, float v0, float u1
   for (int i = 0; i < 6; ++i) indices[i] = first + corners[i];
 }
 
-void SetBlendState(int blend, GLint blendUniform) {
+const DrawProgram& ProgramFor(GLuint texture, int blend) {
+  const DrawShape shape = texture == g.whiteTexture  ? DRAW_PLAIN
+                          : texture == g.ovalTexture ? DRAW_OVAL
+                                                     : DRAW_IMAGE;
+  int mode = 0;
+  while (mode + 1 < DRAW_BLENDS && kDrawBlends[mode] != blend) ++mode;
+  return g.drawPrograms[shape][kDrawBlends[mode] == blend ? mode : 0];
+}
+
+void SetBlendState(int blend) {
   switch (blend) {
     case LIGHTBLEND:
       glEnable(GL_BLEND);
@@ -89,11 +98,10 @@ void SetBlendState(int blend, GLint blendUniform) {
       glDisable(GL_BLEND);
       break;
   }
-  glUniform1i(blendUniform, blend);
 }
 
 void BindFrame() {
-  glBindFramebuffer(GL_FRAMEBUFFER, g.direct ? 0 : g.frameBuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, g.keeping ? g.keptBuffer : g.direct ? 0 : g.frameBuffer);
   glViewport(0, 0, g.width, g.height);
 }
 
@@ -218,12 +226,10 @@ void Flush() {
   int blend = -1;
   GLuint texture = 0, program = 0;
   for (const DrawCommand& c : g.commands) {
-    const bool oval = c.texture == g.ovalTexture;
-    if (GLuint wanted = oval ? g.ovalProgram : g.drawProgram; wanted != program) {
+    if (GLuint wanted = ProgramFor(c.texture, c.blend).program; wanted != program) {
       glUseProgram(program = wanted);
-      blend = -1;  // each program has its own blend uniform
     }
-    if (c.blend != blend) SetBlendState(blend = c.blend, oval ? g.uOvalBlend : g.uDrawBlend);
+    if (c.blend != blend) SetBlendState(blend = c.blend);
     if (c.texture != texture) glBindTexture(GL_TEXTURE_2D_ARRAY, texture = c.texture);
     glDrawElements(GL_TRIANGLES, c.count, GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<std::uintptr_t>(c.first) *

@@ -56,6 +56,17 @@ struct Batch {
 // Painting a cut-out straight into an image's frame (see the draw shader).
 constexpr int CUT_OUT_BLEND = 6;
 
+// The draw programs: one for each kind of draw (images and text; plain shapes, which need no
+// texture; ovals) and each blend mode.
+enum DrawShape { DRAW_IMAGE, DRAW_PLAIN, DRAW_OVAL, DRAW_SHAPES };
+constexpr int kDrawBlends[] = {MASKBLEND, LIGHTBLEND, SHADEBLEND, CUT_OUT_BLEND};
+constexpr int DRAW_BLENDS = sizeof kDrawBlends / sizeof kDrawBlends[0];
+struct DrawProgram {
+  GLuint program = 0;
+  GLint uFrameSize = -1;
+  GLint uUp = -1;
+};
+
 struct GraphicsState {
   // The display.
   SDL_Window* window = nullptr;
@@ -90,15 +101,18 @@ struct GraphicsState {
   float ix = 1, iy = 0, jx = 0, jy = 1;
 
   // GL objects.
-  GLuint drawProgram = 0, grabProgram = 0, presentProgram = 0;
-  GLuint ovalProgram = 0;  // the draw program's variant for ovals
-  GLint uDrawFrameSize = -1, uDrawBlend = -1, uOvalBlend = -1, uGrabFrom = -1, uGrabFrameSize = -1;
+  DrawProgram drawPrograms[DRAW_SHAPES][DRAW_BLENDS];
+  GLuint grabProgram = 0, presentProgram = 0;
+  GLint uGrabFrom = -1, uGrabFrameSize = -1;
   GLuint vertexArray = 0, emptyVertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
   // The frame as one quad, drawn onto the window to present it.
   GLuint presentArray = 0, presentBuffer = 0;
   GLint presentFilter = 0;
   std::size_t vertexBufferBytes = 0, indexBufferBytes = 0;
   GLuint frameTexture = 0, frameBuffer = 0, grabBuffer = 0;
+  // While a kept drawing is drawn, the frame's drawing goes into its layer instead.
+  GLuint keptBuffer = 0;
+  bool keeping = false;
   // The frame is drawn straight into the window's back buffer, which is its size; otherwise
   // into frameTexture, which the present then scales onto the window.
   bool direct = false;
@@ -153,7 +167,9 @@ inline Point Transform(float ax, float ay, float px, float py) {
 Vertex* Queue(int count, GLuint texture);
 void QueueQuad(GLuint texture, const Point (&c)[4], float u0, float v0, float u1, float v1,
                float layer);
-void SetBlendState(int blend, GLint blendUniform);
+void SetBlendState(int blend);
+// The program that draws with the texture in the blend mode.
+const DrawProgram& ProgramFor(GLuint texture, int blend);
 void BindFrame();
 void UploadVertices(const Vertex* vertices, std::size_t count);
 void Flush();
