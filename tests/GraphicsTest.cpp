@@ -605,6 +605,145 @@ TEST_F(RenderTest, DrawsThatCoverEachOtherKeepTheirOrder) {
   EXPECT_EQ(PixelAt(705, 105), (Rgb{0, 255, 255}));
 }
 
+// The drawing state every frame of the kept-drawing tests starts from.
+void DefaultState() {
+  SetColor(255, 255, 255);
+  SetAlpha(1);
+  SetLineWidth(1);
+  SetBlend(MASKBLEND);
+  SetRotation(0);
+  SetScale(1, 1);
+  SetOrigin(0, 0);
+}
+
+// Opaque drawing of every kind, some of it over the frame's edge: thin and wide lines, a
+// turned and stretched filtered image, bitmap text, an oval and a concave polygon, each in a
+// colour of its own. It leaves colour, width, rotation and scale other than it found them.
+void Lettering(const TImagePtr& image, int version) {
+  SetLineWidth(1);
+  SetColor(255, 200, 0);
+  for (int i = 0; i < 40; ++i) {
+    DrawLine(100.3f + i * 7, 100, 103 + i * 7.4f, 130.6f + (i % 5));
+  }
+  SetLineWidth(3);
+  SetColor(0, 128, 255);
+  DrawLine(100, 150, 500, 163.5f);
+  DrawLine(790, 10, 830, 30);
+  SetRotation(30);
+  SetScale(2.5f, 1.5f);
+  DrawImage(image, 300, 300);
+  SetRotation(0);
+  SetScale(1, 1);
+  SetColor(0, 255, 0);
+  DrawText(version == 0 ? "Press SPACE" : "Press START", 420, 290);
+  SetColor(200, 0, 200);
+  DrawOval(500, 400, 37, 23);
+  DrawPoly({600, 400, 700, 400, 650, 430, 700, 470, 600, 470});
+}
+
+// Under and over the drawing: stripes that change frame by frame, and light added across it.
+void Surroundings(int frame, const std::function<void()>& between) {
+  ClearScreen();
+  DefaultState();
+  for (int x = 0; x < 800; x += 40) {
+    SetColor((x * 3 + frame * 70) % 256, 40, frame * 60);
+    DrawRect(static_cast<float>(x), 0, 20, 600);
+  }
+  SetColor(255, 255, 255);
+  between();
+  DefaultState();
+  SetBlend(LIGHTBLEND);
+  SetColor(0, 60, 0);
+  DrawRect(250, 120, 300, 250);
+  DefaultState();
+}
+
+// The pixels of two frames that differ, as a count: zero when the pictures are the same.
+int DifferingPixels(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  if (a.size() != b.size()) return -1;
+  int differing = 0;
+  for (std::size_t i = 0; i + 3 < a.size(); i += 4) {
+    differing += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+  }
+  return differing;
+}
+
+TEST_F(RenderTest, AKeptDrawingShowsAsDrawnEveryFrameAndIsDrawnOnlyWhenItChanges) {
+  TImagePtr image = LoadImage(RedGreenPng(), FILTEREDIMAGE | MIPMAPPEDIMAGE);
+  ASSERT_TRUE(image);
+  KeptDrawing kept;
+  int runs = 0;
+  struct Step {
+    const char* what;
+    int version;
+    float originX, originY;
+    int runsAfter;
+  };
+  const Step steps[] = {
+      {"the first frame draws it", 0, 0, 0, 1},
+      {"the next frames copy it", 0, 0, 0, 1},
+      {"over other surroundings", 0, 0, 0, 1},
+      {"a new version is drawn anew", 1, 0, 0, 2},
+      {"and kept again", 1, 0, 0, 2},
+      {"a moved origin moves it", 1, 30.5f, -12, 3},
+  };
+  // Once a frame has been shown, the frame is drawn where it stays for the test: straight into
+  // the window (a change of the way the frame is drawn draws a kept drawing anew).
+  FlipScreen();
+  int frame = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    Surroundings(frame, [&] {
+      SetOrigin(step.originX, step.originY);
+      Lettering(image, step.version);
+    });
+    const std::vector<std::uint8_t> drawn = ReadPixels(0, 0, 800, 600);
+    Surroundings(frame, [&] {
+      SetOrigin(step.originX, step.originY);
+      SetColor(10, 20, 30);
+      SetLineWidth(2);
+      kept.show(step.version, [&] {
+        ++runs;
+        Lettering(image, step.version);
+      });
+      // The state is as the caller left it.
+      int r, g, b;
+      GetColor(r, g, b);
+      EXPECT_EQ((Rgb{r, g, b}), (Rgb{10, 20, 30}));
+      EXPECT_EQ(GetLineWidth(), 2);
+      EXPECT_EQ(GetRotation(), 0);
+    });
+    EXPECT_EQ(DifferingPixels(drawn, ReadPixels(0, 0, 800, 600)), 0);
+    EXPECT_EQ(runs, step.runsAfter);
+    FlipScreen();
+    ++frame;
+  }
+}
+
+TEST_F(RenderTest, AKeptDrawingThatBlendsIsDrawnOverWhatLiesUnderItEveryFrame) {
+  KeptDrawing kept;
+  int runs = 0;
+  for (int frame = 0; frame < 3; ++frame) {
+    ClearScreen();
+    SetColor(frame * 100, 0, 0);
+    DrawRect(0, 0, 50, 50);
+    kept.show(0, [&] {
+      ++runs;
+      SetBlend(LIGHTBLEND);
+      SetColor(0, 0, 200);
+      DrawRect(10, 10, 20, 20);
+      SetBlend(MASKBLEND);
+      DrawRect(35, 10, 5, 5);
+    });
+    EXPECT_EQ(PixelAt(15, 15), (Rgb{frame * 100, 0, 200})) << "frame " << frame;
+    EXPECT_EQ(PixelAt(36, 11), (Rgb{0, 0, 200}));
+    EXPECT_EQ(PixelAt(45, 45), (Rgb{frame * 100, 0, 0}));
+    EXPECT_EQ(GetBlend(), MASKBLEND);
+    FlipScreen();
+  }
+  EXPECT_GE(runs, 3);
+}
+
 TEST_F(RenderTest, TheNullBackendDropsDrawing) {
   TImagePtr image = LoadImage(RedGreenPng(), 0);
   SetGraphicsBackend(GraphicsBackend::Null);
@@ -887,11 +1026,25 @@ TEST(GraphicsDisplayTest, ImagesOutliveAndPrecedeTheDisplay) {
   FlipScreen();
   EXPECT_EQ(LastFrameStats().drawCalls, 1);
 
-  // A display closed and opened again: the images of the old one are empty, not broken.
+  // A display closed and opened again: the images of the old one are empty, not broken; a
+  // kept drawing is drawn anew on it.
+  KeptDrawing kept;
+  int runs = 0;
+  const auto greenSquare = [&runs] {
+    ++runs;
+    SetColor(0, 255, 0);
+    DrawRect(200, 200, 4, 4);
+  };
+  kept.show(0, greenSquare);
+  FlipScreen();
   CloseGraphics();
+  kept.show(0, greenSquare);  // no display: nothing to keep it on
   ASSERT_TRUE(OpenGraphics(800, 600, 0, 85, 0));
   DrawImage(early, 50, 50);
   EXPECT_EQ(ReadPixels(50, 50, 1, 1)[0], 0);
+  kept.show(0, greenSquare);
+  EXPECT_EQ(ReadPixels(201, 201, 1, 1)[1], 255);
+  EXPECT_EQ(runs, 3);
   early.reset();
   CloseGraphics();
   SetClock(nullptr);

@@ -99,6 +99,30 @@ inline void DrawImage(const TImagePtr& image, float x, float y, int frame = 0) {
   DrawImage(image.get(), x, y, frame);
 }
 
+/// Drawing that comes out the same frame after frame, such as a screen's fixed lettering, kept
+/// as a picture: drawn once into a layer the size of the frame, then copied from it where it
+/// has pixels. A software driver pays for every shape drawn, and a screen of lettering is a
+/// thousand lines. Only drawing that replaces what lies under it (MASKBLEND) can be kept so; a
+/// drawing that blends in any other mode is drawn afresh every time.
+class KeptDrawing {
+ public:
+  KeptDrawing() = default;
+  ~KeptDrawing();
+  KeptDrawing(const KeptDrawing&) = delete;
+  KeptDrawing& operator=(const KeptDrawing&) = delete;
+  /// Shows what draw() draws. draw() runs when nothing is kept for this version of it: the
+  /// first time, when the version or the origin changed, and after the display was opened
+  /// anew. The drawing state is the same afterwards as before, whether draw() ran or not.
+  void show(int version, const std::function<void()>& draw);
+
+ private:
+  unsigned _texture = 0, _generation = 0;
+  int _version = 0;
+  float _originX = 0, _originY = 0;
+  bool _kept = false, _blends = false, _turned = false;
+  std::vector<int> _boxes;  ///< x0, y0, x1, y1 of each rectangle that has pixels, y down
+};
+
 /// Loads a PNG: "incbin::" plus a registered name reads an embedded file, anything else a file
 /// on disk. Flags: FILTEREDIMAGE 4, MIPMAPPEDIMAGE 2 (6 = both). Null (with a one-line message
 /// on stderr) when the file is missing or does not decode. Without an open display the image

@@ -69,8 +69,11 @@ void TIntroScreen::renderStuff() {
   SetBlend(MASKBLEND);
   SetAlpha(1);
   SetColor(255, 255, 255);
-  drawLegend();
-  drawControls();
+  const Starter shown = starter();
+  _legend.show(static_cast<int>(shown), [this, shown] {
+    drawLegend();
+    drawControls(shown);
+  });
 
   SetColor(255, 255, 255);
   const int now = MilliSecs();
@@ -107,21 +110,26 @@ void TIntroScreen::drawLegend() {
   DrawVectorText(".. Splinter +50", x, 130, scale, scale);
 }
 
-void TIntroScreen::drawControls() {
+TIntroScreen::Starter TIntroScreen::starter() {
+  if (joystickPorts.empty()) return Starter::Keyboard;
+  for (std::size_t i = 1; i < joystickPorts.size(); i += 2) {
+    if (Input().joyIsController(joystickPorts[i])) return Starter::Pad;
+  }
+  return Starter::Joystick;
+}
+
+void TIntroScreen::drawControls(Starter starter) {
   SetColor(0, 0, 255);
   DrawVectorText("Press SPACE for ", -130, 200, 0.5f, 0.5f);
   SetColor(255, 255, 255);
   SetScale(0.3f, 0.3f);
   DrawImage(imgKeys, 40, 190, 0);
   SetScale(1, 1);
-  if (!joystickPorts.empty()) {
+  if (starter != Starter::Keyboard) {
     // A pad with a known layout starts with its Start button; a raw one with its first button.
-    bool controller = false;
-    for (std::size_t i = 1; i < joystickPorts.size(); i += 2) {
-      controller = controller || Input().joyIsController(joystickPorts[i]);
-    }
     SetColor(0, 0, 255);
-    DrawVectorText(controller ? "Press START for " : "Press FIRE for ", -100, 230, 0.5f, 0.5f);
+    DrawVectorText(starter == Starter::Pad ? "Press START for " : "Press FIRE for ", -100, 230,
+                   0.5f, 0.5f);
     SetColor(255, 255, 255);
     SetScale(0.15f, 0.15f);
     DrawImage(imgJoystick, 50, 230, 0);

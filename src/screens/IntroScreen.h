@@ -4,6 +4,7 @@
 // stars turn slowly behind it.
 #pragma once
 
+#include "platform/Graphics.h"
 #include "screens/InfoScreen.h"
 
 class TIntroScreen : public TInfoScreen {
@@ -17,9 +18,16 @@ class TIntroScreen : public TInfoScreen {
   int _FXlastTime = 0;  ///< MilliSecs() of the last dust around the legend's icons
 
  private:
+  /// What starts a game, as the legend shows it: no joystick, a raw one, a pad of known layout.
+  enum class Starter { Keyboard, Joystick, Pad };
+  static Starter starter();
+  /// The legend and the controls do not move: drawn once, then copied from frame to frame.
+  KeptDrawing _legend;
+
+ private:
   void drawTitle(float tx, float ty);
   void drawLegend();
-  void drawControls();
+  void drawControls(Starter starter);
   void addDust();
   void drawIcons();
 };
