@@ -191,6 +191,55 @@ void DeleteTexture(GLuint& texture) {
   texture = 0;
 }
 
+// Links the draw program of a kind of draw and a blend mode (kDrawBlends[mode]); false when it
+// does not link.
+bool LinkDrawProgram(int shape, int mode) {
+  static const char* const kShapes[DRAW_SHAPES] = {"", "#define PLAIN\n", "#define OVAL\n"};
+  const std::string prefix = std::string("#version 330 core\n") + kShapes[shape] +
+                             "#define BLEND " + std::to_string(kDrawBlends[mode]) + "\n";
+  DrawProgram& p = g.drawPrograms[shape][mode];
+  p.program = LinkProgram(kDrawVertexShader, kDrawFragmentShader, prefix.c_str());
+  p.failed = !p.program;
+  if (p.failed) return false;
+  p.uFrameSize = glGetUniformLocation(p.program, "uFrameSize");
+  p.uUp = glGetUniformLocation(p.program, "uUp");
+  glUseProgram(p.program);
+  glUniform1f(p.uUp, g.wayUp);
+  glUniform1i(glGetUniformLocation(p.program, "uTexture"), 0);
+  glUniform2f(p.uFrameSize, static_cast<float>(g.width), static_cast<float>(g.height));
+  return true;
+}
+
+}  // namespace
+
+namespace gfx {
+
+const DrawProgram& ProgramFor(GLuint texture, int blend) {
+  const DrawShape shape = texture == g.whiteTexture  ? DRAW_PLAIN
+                          : texture == g.ovalTexture ? DRAW_OVAL
+                                                     : DRAW_IMAGE;
+  int mode = DRAW_BLENDS - 1;
+  while (mode > 0 && kDrawBlends[mode] != blend) --mode;  // MASKBLEND, the first, otherwise
+  DrawProgram& p = g.drawPrograms[shape][mode];
+  if (!p.program && !p.failed) LinkDrawProgram(shape, mode);
+  return p;
+}
+
+void SetWayUp(float up) {
+  g.wayUp = up;
+  for (auto& shape : g.drawPrograms) {
+    for (const DrawProgram& program : shape) {
+      if (!program.program) continue;
+      glUseProgram(program.program);
+      glUniform1f(program.uUp, up);
+    }
+  }
+}
+
+}  // namespace gfx
+
+namespace {
+
 void ReleaseGLObjects() {
   for (auto& shape : g.drawPrograms) {
     for (DrawProgram& program : shape) {
@@ -219,22 +268,11 @@ void ReleaseGLObjects() {
 }
 
 bool CreateGLObjects() {
-  static const char* const kShapes[DRAW_SHAPES] = {"", "#define PLAIN\n", "#define OVAL\n"};
-  for (int shape = 0; shape < DRAW_SHAPES; ++shape) {
-    for (int mode = 0; mode < DRAW_BLENDS; ++mode) {
-      const std::string prefix = std::string("#version 330 core\n") + kShapes[shape] +
-                                 "#define BLEND " + std::to_string(kDrawBlends[mode]) + "\n";
-      DrawProgram& p = g.drawPrograms[shape][mode];
-      p.program = LinkProgram(kDrawVertexShader, kDrawFragmentShader, prefix.c_str());
-      if (!p.program) return false;
-      p.uFrameSize = glGetUniformLocation(p.program, "uFrameSize");
-      p.uUp = glGetUniformLocation(p.program, "uUp");
-      glUseProgram(p.program);
-      glUniform1f(p.uUp, 1);
-      glUniform1i(glGetUniformLocation(p.program, "uTexture"), 0);
-      glUniform2f(p.uFrameSize, static_cast<float>(g.width), static_cast<float>(g.height));
-    }
-  }
+  // The other draw programs are linked when first drawn with: each costs a software driver a
+  // few milliseconds, and a dozen of them a twentieth of a second of start-up. This one shows
+  // that the driver takes the game's shaders at all.
+  g.wayUp = 1;
+  if (!LinkDrawProgram(DRAW_IMAGE, 0)) return false;
   g.grabProgram = LinkProgram(kGrabVertexShader, kGrabFragmentShader);
   g.presentProgram = LinkProgram(kDrawVertexShader, kPresentFragmentShader);
   if (!g.grabProgram || !g.presentProgram) return false;

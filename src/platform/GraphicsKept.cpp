@@ -53,16 +53,6 @@ void FindBoxes(const std::vector<std::uint8_t>& rgba, int w, int h, bool turned,
   }
 }
 
-// The way up of everything the draw programs draw: 1 as the frame is drawn, -1 turned over.
-void SetWayUp(float up) {
-  for (auto& shape : g.drawPrograms) {
-    for (const DrawProgram& program : shape) {
-      glUseProgram(program.program);
-      glUniform1f(program.uUp, up);
-    }
-  }
-}
-
 // The drawing state the game sets, put back as it was when this goes.
 class StateKept {
  public:

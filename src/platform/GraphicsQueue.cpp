@@ -75,15 +75,6 @@ void QueueQuad(GLuint texture, const Point (&c)[4], float u0, float v0, float u1
   for (int i = 0; i < 6; ++i) indices[i] = first + corners[i];
 }
 
-const DrawProgram& ProgramFor(GLuint texture, int blend) {
-  const DrawShape shape = texture == g.whiteTexture  ? DRAW_PLAIN
-                          : texture == g.ovalTexture ? DRAW_OVAL
-                                                     : DRAW_IMAGE;
-  int mode = 0;
-  while (mode + 1 < DRAW_BLENDS && kDrawBlends[mode] != blend) ++mode;
-  return g.drawPrograms[shape][kDrawBlends[mode] == blend ? mode : 0];
-}
-
 void SetBlendState(int blend) {
   switch (blend) {
     case LIGHTBLEND:

@@ -65,6 +65,7 @@ struct DrawProgram {
   GLuint program = 0;
   GLint uFrameSize = -1;
   GLint uUp = -1;
+  bool failed = false;  // did not link; not tried again
 };
 
 struct GraphicsState {
@@ -101,7 +102,8 @@ struct GraphicsState {
   float ix = 1, iy = 0, jx = 0, jy = 1;
 
   // GL objects.
-  DrawProgram drawPrograms[DRAW_SHAPES][DRAW_BLENDS];
+  DrawProgram drawPrograms[DRAW_SHAPES][DRAW_BLENDS];  // each linked when first drawn with
+  float wayUp = 1;  // the draw programs' uUp
   GLuint grabProgram = 0, presentProgram = 0;
   GLint uGrabFrom = -1, uGrabFrameSize = -1;
   GLuint vertexArray = 0, emptyVertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
@@ -168,8 +170,11 @@ Vertex* Queue(int count, GLuint texture);
 void QueueQuad(GLuint texture, const Point (&c)[4], float u0, float v0, float u1, float v1,
                float layer);
 void SetBlendState(int blend);
-// The program that draws with the texture in the blend mode.
+// The program that draws with the texture in the blend mode, linked now if it is the first
+// time; its program is 0 where it does not link.
 const DrawProgram& ProgramFor(GLuint texture, int blend);
+// The way up of everything the draw programs draw: 1 as the frame is drawn, -1 turned over.
+void SetWayUp(float up);
 void BindFrame();
 void UploadVertices(const Vertex* vertices, std::size_t count);
 void Flush();
