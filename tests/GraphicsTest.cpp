@@ -677,15 +677,19 @@ TEST_F(RenderTest, AKeptDrawingShowsAsDrawnEveryFrameAndIsDrawnOnlyWhenItChanges
     const char* what;
     int version;
     float originX, originY;
-    int runsAfter;
+    bool drawn;  // draw() runs in this frame
   };
   const Step steps[] = {
-      {"the first frame draws it", 0, 0, 0, 1},
-      {"the next frames copy it", 0, 0, 0, 1},
-      {"over other surroundings", 0, 0, 0, 1},
-      {"a new version is drawn anew", 1, 0, 0, 2},
-      {"and kept again", 1, 0, 0, 2},
-      {"a moved origin moves it", 1, 30.5f, -12, 3},
+      {"the first frame draws it", 0, 0, 0, true},
+      {"the second draws and keeps it", 0, 0, 0, true},
+      {"the next frames copy it", 0, 0, 0, false},
+      {"over other surroundings", 0, 0, 0, false},
+      {"a new version is drawn anew", 1, 0, 0, true},
+      {"and kept", 1, 0, 0, true},
+      {"and copied", 1, 0, 0, false},
+      {"a moved origin moves it", 1, 30.5f, -12, true},
+      {"and keeps it there", 1, 30.5f, -12, true},
+      {"and copies it there", 1, 30.5f, -12, false},
   };
   // Once a frame has been shown, the frame is drawn where it stays for the test: straight into
   // the window (a change of the way the frame is drawn draws a kept drawing anew).
@@ -714,7 +718,8 @@ TEST_F(RenderTest, AKeptDrawingShowsAsDrawnEveryFrameAndIsDrawnOnlyWhenItChanges
       EXPECT_EQ(GetRotation(), 0);
     });
     EXPECT_EQ(DifferingPixels(drawn, ReadPixels(0, 0, 800, 600)), 0);
-    EXPECT_EQ(runs, step.runsAfter);
+    EXPECT_EQ(runs > 0, step.drawn);
+    runs = 0;
     FlipScreen();
     ++frame;
   }
@@ -1042,9 +1047,10 @@ TEST(GraphicsDisplayTest, ImagesOutliveAndPrecedeTheDisplay) {
   ASSERT_TRUE(OpenGraphics(800, 600, 0, 85, 0));
   DrawImage(early, 50, 50);
   EXPECT_EQ(ReadPixels(50, 50, 1, 1)[0], 0);
+  runs = 0;
   kept.show(0, greenSquare);
   EXPECT_EQ(ReadPixels(201, 201, 1, 1)[1], 255);
-  EXPECT_EQ(runs, 3);
+  EXPECT_GT(runs, 0);
   early.reset();
   CloseGraphics();
   SetClock(nullptr);

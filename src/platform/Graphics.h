@@ -102,24 +102,32 @@ inline void DrawImage(const TImagePtr& image, float x, float y, int frame = 0) {
 /// Drawing that comes out the same frame after frame, such as a screen's fixed lettering, kept
 /// as a picture: drawn once into a layer the size of the frame, then copied from it where it
 /// has pixels. A software driver pays for every shape drawn, and a screen of lettering is a
-/// thousand lines. Only drawing that replaces what lies under it (MASKBLEND) can be kept so; a
-/// drawing that blends in any other mode is drawn afresh every time.
+/// thousand lines. The layer is kept only when, copied so, it gives the frame the very pixels
+/// the drawing gave it; drawing that blends (any mode but MASKBLEND) is never kept. What cannot
+/// be kept is drawn afresh every time.
 class KeptDrawing {
  public:
   KeptDrawing() = default;
   ~KeptDrawing();
   KeptDrawing(const KeptDrawing&) = delete;
   KeptDrawing& operator=(const KeptDrawing&) = delete;
-  /// Shows what draw() draws. draw() runs when nothing is kept for this version of it: the
-  /// first time, when the version or the origin changed, and after the display was opened
-  /// anew. The drawing state is the same afterwards as before, whether draw() ran or not.
+  /// Shows what draw() draws. draw() runs until it is kept: the first time it is shown, the
+  /// next (when it is kept), and so again after the version or the origin changed or the
+  /// display was opened anew. The drawing state is the same afterwards as before, whether
+  /// draw() ran or not.
   void show(int version, const std::function<void()>& draw);
 
  private:
-  unsigned _texture = 0, _generation = 0;
+  void keep(const std::function<void()>& draw);
+
+  unsigned _texture = 0, _generation = 0;  ///< the layer, and the display it was made on
+  unsigned _shownOn = 0;  ///< the display it was last shown on
   int _version = 0;
   float _originX = 0, _originY = 0;
-  bool _kept = false, _blends = false, _turned = false;
+  bool _direct = false;  ///< the frame was drawn straight into the window
+  bool _kept = false;
+  bool _turned = false;     ///< the layer was drawn turned over
+  bool _everyTime = false;  ///< it cannot be kept: drawn on the frame every time
   std::vector<int> _boxes;  ///< x0, y0, x1, y1 of each rectangle that has pixels, y down
 };
 

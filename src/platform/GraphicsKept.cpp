@@ -15,42 +15,77 @@ using namespace gfx;
 
 namespace {
 
-// The layer is copied in bands of rows this tall: each band's runs of columns with pixels,
-// gaps narrower than MERGE_GAP drawn over with the run (a rectangle costs a software driver
-// more than a few empty pixels do).
+// The layer is compared and copied in bands of rows this tall: each band's runs of columns
+// with pixels, gaps narrower than MERGE_GAP drawn over with the run (a rectangle costs a
+// software driver more than a few empty pixels do).
 constexpr int BAND = 8;
 constexpr int MERGE_GAP = 16;
 
-// The rectangles (x0, y0, x1, y1, y down) that cover every pixel of the layer MASKBLEND keeps.
-// rgba holds the layer as GL reads it: its first row is the frame's top one when the layer was
-// drawn turned over, its bottom one otherwise.
-void FindBoxes(const std::vector<std::uint8_t>& rgba, int w, int h, bool turned,
-               std::vector<int>& boxes) {
+// Rows [top, bottom) of the frame (y down) as a framebuffer holds them: a buffer drawn turned
+// over has the frame's top row first, any other its bottom row.
+class Rows {
+ public:
+  void read(GLuint framebuffer, int top, int bottom, bool turned) {
+    _top = top;
+    _bottom = bottom;
+    _turned = turned;
+    _pixels.resize(static_cast<std::size_t>(bottom - top) * g.width * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, turned ? top : g.height - bottom, g.width, bottom - top, GL_RGBA,
+                 GL_UNSIGNED_BYTE, _pixels.data());
+  }
+  const std::uint8_t* at(int x, int y) const {
+    const int row = _turned ? y - _top : _bottom - 1 - y;
+    return &_pixels[(static_cast<std::size_t>(row) * g.width + x) * 4];
+  }
+
+ private:
+  std::vector<std::uint8_t> _pixels;
+  int _top = 0, _bottom = 0;
+  bool _turned = false;
+};
+
+bool SameColour(const std::uint8_t* a, const std::uint8_t* b) {
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+// Whether the layer, copied where it has pixels onto the frame as it was before the drawing
+// (before), gives the frame as it is with the drawing drawn on it; and the rectangles
+// (x0, y0, x1, y1, y down) that cover the layer's pixels.
+bool LayerGivesFrame(GLuint layerBuffer, bool turned, GLuint frameBuffer, const Rows& before,
+                     std::vector<int>& boxes) {
   boxes.clear();
-  std::vector<bool> column(static_cast<std::size_t>(w));
-  for (int top = 0; top < h; top += BAND) {
-    const int bottom = std::min(top + BAND, h);
+  Rows layer, after;
+  std::vector<bool> column(static_cast<std::size_t>(g.width));
+  for (int top = 0; top < g.height; top += BAND) {
+    const int bottom = std::min(top + BAND, g.height);
+    layer.read(layerBuffer, top, bottom, turned);
+    after.read(frameBuffer, top, bottom, false);
     std::fill(column.begin(), column.end(), false);
     for (int y = top; y < bottom; ++y) {
-      const std::uint8_t* row = &rgba[static_cast<std::size_t>(turned ? y : h - 1 - y) * w * 4];
-      for (int x = 0; x < w; ++x) {
-        if (row[4 * x + 3] >= 128) column[static_cast<std::size_t>(x)] = true;
+      for (int x = 0; x < g.width; ++x) {
+        const std::uint8_t* kept = layer.at(x, y);
+        const bool has = kept[3] >= 128;  // what MASKBLEND keeps
+        if (!SameColour(has ? kept : before.at(x, y), after.at(x, y))) return false;
+        if (has) column[static_cast<std::size_t>(x)] = true;
       }
     }
-    for (int x = 0; x < w;) {
+    for (int x = 0; x < g.width;) {
       if (!column[static_cast<std::size_t>(x)]) {
         ++x;
         continue;
       }
       const int start = x;
       int end = x + 1;  // one past the run's last column with pixels
-      for (int next = end; next < w && next - end < MERGE_GAP; ++next) {
+      for (int next = end; next < g.width && next - end < MERGE_GAP; ++next) {
         if (column[static_cast<std::size_t>(next)]) end = next + 1;
       }
       boxes.insert(boxes.end(), {start, top, end, bottom});
       x = end;
     }
   }
+  return true;
 }
 
 // The drawing state the game sets, put back as it was when this goes.
@@ -87,60 +122,78 @@ class StateKept {
 
 KeptDrawing::~KeptDrawing() { ReleaseImageTexture(_texture, _generation); }
 
-void KeptDrawing::show(int version, const std::function<void()>& userDraw) {
-  const auto draw = [&userDraw] {
-    const StateKept state;
-    userDraw();
-  };
-  if (!Drawing() || _blends) {
-    draw();
-    return;
-  }
-  if (!_kept || _generation != g.generation || version != _version || g.originX != _originX ||
-      g.originY != _originY || g.direct != _turned) {
-    // What is queued lies under the drawing: it goes to the frame first.
-    Flush();
-    if (_generation != g.generation) _texture = 0;  // it went with the display it was made on
-    if (!_texture) _texture = MakeArrayTexture(g.width, g.height, 1, 0, nullptr);
-    _generation = g.generation;
+// Draws the drawing on the frame, and into the layer when the layer gives the same frame: then
+// it is kept, to be copied from the next frame on.
+void KeptDrawing::keep(const std::function<void()>& draw) {
+  _kept = false;
+  // What is queued lies under the drawing: it goes to the frame first, and is read back as the
+  // frame was before the drawing.
+  Flush();
+  const GLuint frameBuffer = g.direct ? 0 : g.frameBuffer;
+  Rows before;
+  before.read(frameBuffer, 0, g.height, false);
+  draw();
+  // What blends depends on what lies under it, frame by frame: drawn on the frame, now and
+  // from now on.
+  _everyTime = std::any_of(g.commands.begin(), g.commands.end(),
+                           [](const DrawCommand& c) { return c.blend != MASKBLEND; });
+  if (_everyTime) return;
+  Flush();
+
+  if (_generation != g.generation) _texture = 0;  // it went with the display it was made on
+  if (!_texture) _texture = MakeArrayTexture(g.width, g.height, 1, 0, nullptr);
+  _generation = g.generation;
+  // Where an edge passes exactly through the middle of a pixel, the driver takes or leaves the
+  // pixel by which way up it keeps the buffer it draws into, and it may keep a window's own
+  // buffer upside down. The layer is drawn the way up that gives the frame's own pixels: for
+  // a frame drawn straight into the window turned over first, then not; otherwise the other
+  // way round.
+  for (const bool turned : {_direct, !_direct}) {
     g.keeping = true;
     glBindFramebuffer(GL_FRAMEBUFFER, g.keptBuffer);
     glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, _texture, 0, 0);
     glViewport(0, 0, g.width, g.height);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (turned) SetWayUp(-1);
+    draw();
+    Flush();
+    if (turned) SetWayUp(1);
+    g.keeping = false;
+    _turned = turned;
+    _kept = LayerGivesFrame(g.keptBuffer, turned, frameBuffer, before, _boxes);
+    if (_kept) break;
+  }
+  BindFrame();
+  // Neither way gives the frame's own pixels: drawn on the frame every time, as it was now.
+  if (!_kept) _everyTime = true;
+}
+
+void KeptDrawing::show(int version, const std::function<void()>& userDraw) {
+  const auto draw = [&userDraw] {
+    const StateKept state;
+    userDraw();
+  };
+  if (!Drawing() || _everyTime) {
+    draw();
+    return;
+  }
+  if (_shownOn != g.generation || version != _version || g.originX != _originX ||
+      g.originY != _originY || g.direct != _direct) {
+    // Seen for the first time so: drawn on the frame, and kept if it comes again the same. The
+    // first frames of a display are drawn off screen, then straight into the window.
+    _shownOn = g.generation;
+    _version = version;
     _originX = g.originX;
     _originY = g.originY;
-    // A window's own buffer is kept upside down by the driver, which turns the picture over as
-    // it draws into it; where an edge passes exactly through the middle of a pixel the pixel is
-    // then taken or left as the other way up would not. A layer for a frame drawn straight into
-    // the window is drawn turned over too, and so gets the same pixels.
-    _turned = g.direct;
-    if (_turned) SetWayUp(-1);
+    _direct = g.direct;
+    _kept = false;
     draw();
-    _blends = std::any_of(g.commands.begin(), g.commands.end(),
-                          [](const DrawCommand& c) { return c.blend != MASKBLEND; });
-    if (_blends) {
-      // What blends depends on what lies under it, frame by frame: drawn on the frame, now and
-      // from now on.
-      if (_turned) SetWayUp(1);
-      g.used = g.indicesUsed = 0;
-      g.commands.clear();
-      g.keeping = false;
-      BindFrame();
-      draw();
-      return;
-    }
-    Flush();
-    if (_turned) SetWayUp(1);
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(g.width) * g.height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, g.width, g.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    g.keeping = false;
-    BindFrame();
-    FindBoxes(rgba, g.width, g.height, _turned, _boxes);
-    _kept = true;
-    _version = version;
+    return;
+  }
+  if (!_kept) {
+    keep(draw);
+    return;
   }
   // The layer's texels lie on the frame's pixels one to one: copied as they are.
   const std::uint32_t colour = g.rgba;
