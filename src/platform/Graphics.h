@@ -99,6 +99,21 @@ inline void DrawImage(const TImagePtr& image, float x, float y, int frame = 0) {
   DrawImage(image.get(), x, y, frame);
 }
 
+/// The drawing state (colour, alpha, line width, blend, rotation, scale, origin) as it was when
+/// this was made, put back when it goes.
+class SavedDrawingState {
+ public:
+  SavedDrawingState();
+  ~SavedDrawingState();
+  SavedDrawingState(const SavedDrawingState&) = delete;
+  SavedDrawingState& operator=(const SavedDrawingState&) = delete;
+
+ private:
+  int _r = 0, _g = 0, _b = 0, _blend = MASKBLEND;
+  float _alpha = 1, _lineWidth = 1, _rotation = 0, _scaleX = 1, _scaleY = 1;
+  float _originX = 0, _originY = 0;
+};
+
 /// Drawing that comes out the same frame after frame, such as a screen's fixed lettering, kept
 /// as a picture: drawn once into a layer the size of the frame, then copied from it where it
 /// has pixels. A software driver pays for every shape drawn, and a screen of lettering is a

@@ -88,37 +88,27 @@ bool LayerGivesFrame(GLuint layerBuffer, bool turned, GLuint frameBuffer, const 
   return true;
 }
 
-// The drawing state the game sets, put back as it was when this goes.
-class StateKept {
- public:
-  StateKept() {
-    GetColor(_r, _g, _b);
-    _alpha = GetAlpha();
-    _lineWidth = GetLineWidth();
-    _blend = GetBlend();
-    _rotation = GetRotation();
-    GetScale(_scaleX, _scaleY);
-    GetOrigin(_originX, _originY);
-  }
-  ~StateKept() {
-    SetColor(_r, _g, _b);
-    SetAlpha(_alpha);
-    SetLineWidth(_lineWidth);
-    SetBlend(_blend);
-    SetRotation(_rotation);
-    SetScale(_scaleX, _scaleY);
-    SetOrigin(_originX, _originY);
-  }
-  StateKept(const StateKept&) = delete;
-  StateKept& operator=(const StateKept&) = delete;
-
- private:
-  int _r = 0, _g = 0, _b = 0, _blend = MASKBLEND;
-  float _alpha = 1, _lineWidth = 1, _rotation = 0, _scaleX = 1, _scaleY = 1;
-  float _originX = 0, _originY = 0;
-};
-
 }  // namespace
+
+SavedDrawingState::SavedDrawingState() {
+  GetColor(_r, _g, _b);
+  _alpha = GetAlpha();
+  _lineWidth = GetLineWidth();
+  _blend = GetBlend();
+  _rotation = GetRotation();
+  GetScale(_scaleX, _scaleY);
+  GetOrigin(_originX, _originY);
+}
+
+SavedDrawingState::~SavedDrawingState() {
+  SetColor(_r, _g, _b);
+  SetAlpha(_alpha);
+  SetLineWidth(_lineWidth);
+  SetBlend(_blend);
+  SetRotation(_rotation);
+  SetScale(_scaleX, _scaleY);
+  SetOrigin(_originX, _originY);
+}
 
 KeptDrawing::~KeptDrawing() { ReleaseImageTexture(_texture, _generation); }
 
@@ -171,7 +161,7 @@ void KeptDrawing::keep(const std::function<void()>& draw) {
 
 void KeptDrawing::show(int version, const std::function<void()>& userDraw) {
   const auto draw = [&userDraw] {
-    const StateKept state;
+    const SavedDrawingState state;
     userDraw();
   };
   if (!Drawing() || _everyTime) {

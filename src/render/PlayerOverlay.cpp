@@ -8,17 +8,11 @@
 
 namespace {
 
-// The drawing state of the frame's owner, put back when the overlay is done.
+// The drawing state of the frame's owner, put back when the overlay is done; the overlay
+// draws from the default state.
 class SavedDrawState {
  public:
   SavedDrawState() {
-    GetColor(_r, _g, _b);
-    _alpha = GetAlpha();
-    _lineWidth = GetLineWidth();
-    _blend = GetBlend();
-    _rotation = GetRotation();
-    GetScale(_scaleX, _scaleY);
-    GetOrigin(_originX, _originY);
     SetAlpha(1);
     SetLineWidth(1);
     SetBlend(MASKBLEND);
@@ -26,22 +20,9 @@ class SavedDrawState {
     SetScale(1, 1);
     SetOrigin(0, 0);
   }
-  ~SavedDrawState() {
-    SetColor(_r, _g, _b);
-    SetAlpha(_alpha);
-    SetLineWidth(_lineWidth);
-    SetBlend(_blend);
-    SetRotation(_rotation);
-    SetScale(_scaleX, _scaleY);
-    SetOrigin(_originX, _originY);
-  }
-  SavedDrawState(const SavedDrawState&) = delete;
-  SavedDrawState& operator=(const SavedDrawState&) = delete;
 
  private:
-  int _r = 0, _g = 0, _b = 0, _blend = MASKBLEND;
-  float _alpha = 1, _lineWidth = 1, _rotation = 0, _scaleX = 1, _scaleY = 1;
-  float _originX = 0, _originY = 0;
+  SavedDrawingState _saved;  // made before the state is reset, gone after the overlay
 };
 
 float TextWidth(std::string_view text, float scale) {
