@@ -605,17 +605,6 @@ TEST_F(RenderTest, DrawsThatCoverEachOtherKeepTheirOrder) {
   EXPECT_EQ(PixelAt(705, 105), (Rgb{0, 255, 255}));
 }
 
-// The drawing state every frame of the kept-drawing tests starts from.
-void DefaultState() {
-  SetColor(255, 255, 255);
-  SetAlpha(1);
-  SetLineWidth(1);
-  SetBlend(MASKBLEND);
-  SetRotation(0);
-  SetScale(1, 1);
-  SetOrigin(0, 0);
-}
-
 // Opaque drawing of every kind, some of it over the frame's edge: thin and wide lines, a
 // turned and stretched filtered image, bitmap text, an oval and a concave polygon, each in a
 // colour of its own. It leaves colour, width, rotation and scale other than it found them.
@@ -644,18 +633,18 @@ void Lettering(const TImagePtr& image, int version) {
 // Under and over the drawing: stripes that change frame by frame, and light added across it.
 void Surroundings(int frame, const std::function<void()>& between) {
   ClearScreen();
-  DefaultState();
+  DefaultDrawingState();
   for (int x = 0; x < 800; x += 40) {
     SetColor((x * 3 + frame * 70) % 256, 40, frame * 60);
     DrawRect(static_cast<float>(x), 0, 20, 600);
   }
   SetColor(255, 255, 255);
   between();
-  DefaultState();
+  DefaultDrawingState();
   SetBlend(LIGHTBLEND);
   SetColor(0, 60, 0);
   DrawRect(250, 120, 300, 250);
-  DefaultState();
+  DefaultDrawingState();
 }
 
 // The pixels of two frames that differ, as a count: zero when the pictures are the same.

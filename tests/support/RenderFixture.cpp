@@ -22,6 +22,12 @@ void RenderTest::TearDownTestSuite() {
 void RenderTest::SetUp() {
   ASSERT_TRUE(GraphicsOpen());
   SetGraphicsBackend(GraphicsBackend::GL);
+  DefaultDrawingState();
+  AutoMidHandle(false);
+  ClearScreen();
+}
+
+void DefaultDrawingState() {
   SetColor(255, 255, 255);
   SetAlpha(1);
   SetBlend(MASKBLEND);
@@ -29,8 +35,6 @@ void RenderTest::SetUp() {
   SetScale(1, 1);
   SetOrigin(0, 0);
   SetLineWidth(1);
-  AutoMidHandle(false);
-  ClearScreen();
 }
 
 Rgb RenderTest::PixelAt(int x, int y) {

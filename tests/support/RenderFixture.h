@@ -27,6 +27,10 @@ class RenderTest : public ::testing::Test {
   static VirtualClock clock;
 };
 
+/// The drawing state each render test starts from: white, opaque, MASKBLEND, not turned or
+/// scaled, the origin at the frame's top-left, lines one pixel wide.
+void DefaultDrawingState();
+
 /// Writes an RGBA image (rows top first) as a PNG file in the test's temporary folder and
 /// returns its path.
 std::string WriteTestPng(const std::string& name, const std::vector<std::uint8_t>& rgba, int w,
