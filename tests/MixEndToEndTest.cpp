@@ -39,8 +39,10 @@ TEST(MixEndToEnd, ABusyWaveNeverReachesFullScaleAndStaysAboutAsLoudAsTheTitleMus
   ASSERT_TRUE(x.ok());
   TempDir dir;
   const std::string capture = dir.file("mix.raw");
+  // One field every run: with comets placed by the clock, some waves were busy enough to land
+  // on the loudness bound and others well below it.
   GameProcess game(x.display(), dir.path(),
-                   {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture});
+                   {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture}, {"--seed", "3"});
   ASSERT_TRUE(game.waitForWindow(15000));
   const Clock::time_point shown = Clock::now();
 
@@ -100,8 +102,12 @@ TEST(MixEndToEnd, ABusyWaveNeverReachesFullScaleAndStaysAboutAsLoudAsTheTitleMus
   std::vector<double> sorted = busy;
   std::sort(sorted.begin(), sorted.end());
   const double median = sorted[sorted.size() / 2];
+  // The busy game sits around -18 to -12 dBFS. How busy a second is depends on which comets
+  // break when, and that on timing the seed does not fix: the same build's median moves by
+  // about a decibel from run to run (-12.2 to -13.7 measured), so the top of the band gets half
+  // a decibel of room. A mix without headroom sat at -6.
   EXPECT_GT(median, -18.0) << seconds;
-  EXPECT_LT(median, -12.0) << seconds;
+  EXPECT_LT(median, -11.5) << seconds;
   EXPECT_LT(sorted.back(), -10.0) << seconds;
   // The shots and explosions are heard over the music.
   EXPECT_GT(median, title + 1.0) << seconds << "title " << title;
