@@ -40,6 +40,7 @@
 #include "fsm/StateIds.h"
 #include "physics/Settings.h"
 #include "physics/UserData.h"
+#include "platform/FrameSchedule.h"
 #include "platform/Graphics.h"
 #include "render/ParticleList.h"
 
@@ -187,15 +188,15 @@ Run PlayGame(const Options& options, GraphicsBackend backend, bool measureFloor,
   int state = game.state();
   int inState = 0;
   const int maxFrames = paced ? std::min(options.maxFrames, PACED_FRAMES) : options.maxFrames;
-  const auto period = std::chrono::duration_cast<SteadyClock::duration>(
-      std::chrono::duration<double, std::milli>(FRAME_BUDGET_MS));
-  SteadyClock::time_point deadline = SteadyClock::now(), lastStart{};
+  FrameSchedule schedule(std::chrono::duration_cast<SteadyClock::duration>(
+      std::chrono::duration<double, std::milli>(FRAME_BUDGET_MS)));
+  schedule.restart(SteadyClock::now());
+  SteadyClock::time_point lastStart{};
   while (!game.ended() && game.frame() < maxFrames) {
     if (paced) {
       const auto now = SteadyClock::now();
-      if (now - deadline > period) deadline = now;  // after a stall, a new schedule
-      deadline += period;
-      if (deadline > now) std::this_thread::sleep_until(deadline);
+      const auto due = schedule.next(now);
+      if (due > now) std::this_thread::sleep_until(due);
     }
     game.feedInput();
     const long allocationsBefore = AllocationsOnThisThread();

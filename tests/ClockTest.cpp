@@ -1,9 +1,12 @@
 #include "platform/Clock.h"
+#include "platform/FrameSchedule.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -54,6 +57,47 @@ TEST(ClockTest, APausedClockStandsStillAndGoesOnFromWhereItStopped) {
   EXPECT_FALSE(ClockPaused());
   EXPECT_EQ(MilliSecs(), 7);
   SetClock(nullptr);
+}
+
+// A loop held to a period of 10 ms: each row gives how long its frames' work takes and when
+// each frame then begins, the first at 0. The loop waits for the next deadline where it is
+// ahead, and begins at once where it is behind.
+TEST(FrameScheduleTest, FramesBeginOnDeadlinesAPeriodApartAndAnOverrunIsMadeUp) {
+  using namespace std::chrono;
+  struct Case {
+    const char* what;
+    std::vector<double> workMs;
+    std::vector<double> beginsMs;
+  };
+  const Case cases[] = {
+      {"frames within the period", {3, 9.9, 0}, {0, 10, 20, 30}},
+      // A frame a little over its period is followed at once, not a whole period later, and
+      // the one after waits less, back on the old deadlines.
+      {"one frame overran", {12, 3, 3}, {0, 12, 20, 30}},
+      {"an overrun of almost two periods", {19, 3, 3}, {0, 19, 22, 30}},
+      // More than a whole period behind: a new schedule from the end of the stall, without a
+      // rush of frames to catch up.
+      {"a stall", {35, 3, 3}, {0, 35, 45, 55}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FrameSchedule::Clock::time_point zero{};
+    auto at = [&](double ms) {
+      return zero + duration_cast<FrameSchedule::Clock::duration>(duration<double, std::milli>(ms));
+    };
+    FrameSchedule schedule(milliseconds(10));
+    schedule.restart(zero);
+    double begin = 0;
+    std::vector<double> begins{begin};
+    for (double work : c.workMs) {
+      const double end = begin + work;
+      const auto due = schedule.next(at(end));
+      begin = std::max(end, duration<double, std::milli>(due - zero).count());
+      begins.push_back(begin);
+    }
+    ASSERT_EQ(begins.size(), c.beginsMs.size());
+    for (std::size_t i = 0; i < begins.size(); ++i) EXPECT_NEAR(begins[i], c.beginsMs[i], 1e-6) << i;
+  }
 }
 
 }  // namespace

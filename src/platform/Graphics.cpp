@@ -539,7 +539,8 @@ bool OpenGraphics(int w, int h, int depth, int hz, int /*flags*/) {
   g.used = 0;
   g.indicesUsed = 0;
   g.commands.clear();
-  g.lastFlip = g.nextFrame = SteadyClock::now();
+  g.lastFlip = SteadyClock::now();
+  g.schedule.restart(g.lastFlip);
 
   ClearScreen();
   return true;

@@ -92,14 +92,13 @@ void Present() {
   DrawNextFrameDirect(dw, dh);
 }
 
-// Holds the loop to hz frames a second. Deadlines follow each other a period apart, so a frame
-// that took longer is made up by a shorter wait; after a long stall the schedule starts anew
-// rather than racing to catch up.
+// Holds the loop to hz frames a second (FrameSchedule: a frame that overran is made up by a
+// shorter wait, and after a long stall the schedule starts anew).
 void Pace() {
   if (g.hz == 0) return;
-  auto period = std::chrono::duration_cast<SteadyClock::duration>(
+  const auto period = std::chrono::duration_cast<SteadyClock::duration>(
       std::chrono::duration<double>(1.0 / g.hz));
-  SteadyClock::time_point now = SteadyClock::now();
+  const SteadyClock::time_point now = SteadyClock::now();
   if (g.vsyncPaces) {
     // Some drivers accept a swap interval and then do not wait: notice it and pace ourselves.
     g.quickSwaps = now - g.lastFlip < period / 2 ? g.quickSwaps + 1 : 0;
@@ -107,9 +106,9 @@ void Pace() {
     g.lastFlip = now;
     if (g.vsyncPaces) return;
   }
-  if (now - g.nextFrame > period) g.nextFrame = now;
-  g.nextFrame += period;
-  if (g.nextFrame > now) std::this_thread::sleep_until(g.nextFrame);
+  g.schedule.setPeriod(period);
+  const SteadyClock::time_point due = g.schedule.next(now);
+  if (due > now) std::this_thread::sleep_until(due);
 }
 
 std::function<void()>& FrameOverlay() {

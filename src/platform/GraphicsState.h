@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FrameSchedule.h"
 #include "platform/GLFunctions.h"
 #include "platform/Graphics.h"
 
@@ -148,7 +149,8 @@ struct GraphicsState {
   // Pacing.
   bool vsyncPaces = false;
   int quickSwaps = 0;
-  SteadyClock::time_point lastFlip{}, nextFrame{};
+  SteadyClock::time_point lastFlip{};
+  FrameSchedule schedule;
 };
 
 // Never destroyed: images held by globals release their textures during static destruction.
