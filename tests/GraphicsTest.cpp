@@ -822,6 +822,10 @@ TEST_F(RenderTest, FlipScreenShowsTheFrameUprightOnTheWindow) {
 // another size gets its frames scaled again.
 TEST_F(RenderTest, AWindowOfTheFramesSizeIsDrawnIntoStraightAndShowsTheSame) {
   WindowSizeRestored restored;
+  // A display just opened, whatever the tests before this one left drawn straight.
+  CloseGraphics();
+  ASSERT_TRUE(OpenGraphics(800, 600, 0, 85, 0));
+  DefaultDrawingState();
   FlipScreen();
   EXPECT_EQ(LastFrameStats().presentPasses, 1) << "the first frame is drawn off screen";
 
@@ -863,14 +867,16 @@ TEST_F(RenderTest, AResizedWindowShowsTheWholeFrameScaledBetweenBlackBars) {
   ASSERT_NE(window, nullptr);
   WindowSizeRestored restored;
   // Corners red and blue, the middle white, the rest green.
-  SetColor(0, 255, 0);
-  DrawRect(0, 0, 800, 600);
-  SetColor(255, 0, 0);
-  DrawRect(0, 0, 40, 40);
-  SetColor(0, 0, 255);
-  DrawRect(760, 560, 40, 40);
-  SetColor(255, 255, 255);
-  DrawRect(380, 280, 40, 40);
+  auto draw = [] {
+    SetColor(0, 255, 0);
+    DrawRect(0, 0, 800, 600);
+    SetColor(255, 0, 0);
+    DrawRect(0, 0, 40, 40);
+    SetColor(0, 0, 255);
+    DrawRect(760, 560, 40, 40);
+    SetColor(255, 255, 255);
+    DrawRect(380, 280, 40, 40);
+  };
   struct Case {
     int askedW, askedH;  // as a window manager resizes it
     int w, h;            // what the window becomes
@@ -885,6 +891,10 @@ TEST_F(RenderTest, AResizedWindowShowsTheWholeFrameScaledBetweenBlackBars) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.askedW) + "x" + std::to_string(c.askedH));
     SDL_SetWindowSize(window, c.askedW, c.askedH);
+    // A frame drawn straight into the window of the old size shows black; the next one is
+    // drawn off screen and scaled.
+    FlipScreen();
+    draw();
     FlipScreen();
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
