@@ -12,7 +12,9 @@
 // engine's share that no game around it can avoid. Allocations are counted on the main thread
 // through a replaced operator new. The GL run also counts the processor time of the whole
 // process, the driver's threads included, per frame; a third, paced run plays the title and
-// some of the first wave at 85 frames a second in real time and records frame-to-frame times. The first frame is timed from the moment this program starts
+// some of the first wave at 85 frames a second in real time and records frame-to-frame times,
+// beside those of a thread that only sleeps to the same period: the machine's own late
+// wake-ups. The first frame is timed from the moment this program starts
 // a fresh copy of itself that runs the game's own start-up until its first frame is presented.
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
@@ -21,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -112,6 +115,10 @@ struct Frame {
 
 struct Run {
   std::vector<Frame> frames;
+  // Paced run: frame to frame of a thread beside the game that only sleeps to deadlines of the
+  // same period, half a period after the game's. Its late wake-ups are the machine's, which
+  // no loop on it can be quicker than.
+  std::vector<double> sleeperIntervalsMs;
   double peakAnonMb = 0;
   GameRunTotals totals;
   bool wave3Played = false;
@@ -192,6 +199,26 @@ Run PlayGame(const Options& options, GraphicsBackend backend, bool measureFloor,
       std::chrono::duration<double, std::milli>(FRAME_BUDGET_MS)));
   schedule.restart(SteadyClock::now());
   SteadyClock::time_point lastStart{};
+  std::atomic<bool> sleeping{paced}, playing{false};
+  std::thread sleeper;
+  if (paced) {
+    run.sleeperIntervalsMs.reserve(static_cast<std::size_t>(maxFrames) + 100);
+    sleeper = std::thread([&run, &sleeping, &playing, period = schedule.period()] {
+      FrameSchedule own(period);
+      SteadyClock::time_point last = SteadyClock::now() + period / 2;
+      own.restart(last);
+      std::this_thread::sleep_until(last);
+      while (sleeping.load(std::memory_order_relaxed)) {
+        std::this_thread::sleep_until(own.next(SteadyClock::now()));
+        const auto now = SteadyClock::now();
+        if (playing.load(std::memory_order_relaxed) &&
+            run.sleeperIntervalsMs.size() < run.sleeperIntervalsMs.capacity()) {
+          run.sleeperIntervalsMs.push_back(Ms(now - last));
+        }
+        last = now;
+      }
+    });
+  }
   while (!game.ended() && game.frame() < maxFrames) {
     if (paced) {
       const auto now = SteadyClock::now();
@@ -226,6 +253,7 @@ Run PlayGame(const Options& options, GraphicsBackend backend, bool measureFloor,
     }
     f.state = state;
     f.inState = inState++;
+    playing.store(IsPlay(state), std::memory_order_relaxed);
     if (backend == GraphicsBackend::GL && !options.shots.empty()) {
       for (const Shot& shot : kShots) {
         if (shot.state == f.state && shot.inState == f.inState &&
@@ -246,6 +274,10 @@ Run PlayGame(const Options& options, GraphicsBackend backend, bool measureFloor,
     run.frames.push_back(f);
     if (game.frame() % 85 == 0) run.peakAnonMb = std::max(run.peakAnonMb, AnonymousMb());
     if (run.wave3Played) break;
+  }
+  if (sleeper.joinable()) {
+    sleeping = false;
+    sleeper.join();
   }
   run.totals = game.totals();
   run.wallSeconds = std::chrono::duration<double>(SteadyClock::now() - wallStart).count();
@@ -423,6 +455,12 @@ std::vector<Row> FrameRows(const Report& r) {
 double ProcessTimeMs(const Frame& f) { return f.processMs; }
 double IntervalMs(const Frame& f) { return f.intervalMs; }
 
+// The paced run's 99th percentile may reach the period and the allowance, or, on a machine
+// that wakes even an idle thread later than that, as far as that thread's.
+double PacedP99Limit(const Stats& sleeper) {
+  return std::max(FRAME_BUDGET_MS + WAKE_UP_ALLOWANCE_MS, sleeper.p99);
+}
+
 // What drawing costs the whole process, and whether the pace holds. Processor time is judged
 // by its mean, the whole run's time over its frames: the driver's threads may finish a frame's
 // drawing during the next.
@@ -433,11 +471,12 @@ std::vector<Row> DrawingRows(const Report& r) {
       {"title, GL, process time (all threads)", "titleGLProcess", Over(r.gl, ProcessTimeMs, Title)},
       {"paced play, frame to frame (wall time)", "pacedInterval",
        Over(r.paced, IntervalMs, PacedPlay)},
+      {"  a thread beside it that only sleeps", "pacedSleeperInterval",
+       Summarise(r.paced.sleeperIntervalsMs)},
   };
   rows[0].verdict = Mark(rows[0].stats.count > 0 && rows[0].stats.mean <= TARGET_PLAY_PROCESS_MS);
   rows[1].verdict = Mark(rows[1].stats.count > 0 && rows[1].stats.mean <= TARGET_TITLE_PROCESS_MS);
-  rows[2].verdict = Mark(rows[2].stats.count > 0 &&
-                         rows[2].stats.p99 <= FRAME_BUDGET_MS + WAKE_UP_ALLOWANCE_MS);
+  rows[2].verdict = Mark(rows[2].stats.count > 0 && rows[2].stats.p99 <= PacedP99Limit(rows[3].stats));
   return rows;
 }
 
@@ -503,8 +542,9 @@ void Print(const Report& r, const Options& options) {
               drawing[0].stats.mean, TARGET_PLAY_PROCESS_MS, drawing[0].verdict);
   std::printf("  %-46s %9.3f (at most %.1f)  %s\n", "  title: process time per frame, mean",
               drawing[1].stats.mean, TARGET_TITLE_PROCESS_MS, drawing[1].verdict);
-  std::printf("  %-46s %9.3f (at most %.2f + %.1f)  %s\n", "  paced play: p99 frame to frame",
-              drawing[2].stats.p99, FRAME_BUDGET_MS, WAKE_UP_ALLOWANCE_MS, drawing[2].verdict);
+  std::printf("  %-46s %9.3f (at most %.2f + %.1f, or the sleeper's %.3f)  %s\n",
+              "  paced play: p99 frame to frame", drawing[2].stats.p99, FRAME_BUDGET_MS,
+              WAKE_UP_ALLOWANCE_MS, drawing[3].stats.p99, drawing[2].verdict);
   PrintRows("per frame", "most", CountRows(r));
   if (AllocationsCounted()) {
     std::printf("  %-46s %d of %d\n", "steady frames that allocate", FramesAllocating(r.null),
