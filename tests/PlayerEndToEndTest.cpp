@@ -105,7 +105,9 @@ class PlayedEndToEnd : public ::testing::Test {
   std::unique_ptr<GameProcess> game;
 };
 
-// The yellow lettering of "PAUSED" across the middle.
+// The yellow lettering of "PAUSED" across the middle: over 500 pixels. A wave in play can show
+// a few such pixels there too (a yellow spark, a pickup passing), never more than some dozens.
+constexpr int NOT_PAUSED_AT_MOST = 50;
 int PausedLetters(const std::string& shot) {
   return CountPixels(shot, 200, 230, 400, 90,
                      [](int r, int g, int b) { return r > 200 && g > 200 && b < 80; });
@@ -114,7 +116,7 @@ int PausedLetters(const std::string& shot) {
 TEST_F(PlayedEndToEnd, PPausesAWaveForAsLongAsItTakesAndPGoesOn) {
   startWave();
   const std::string playing = shot("playing.png");
-  EXPECT_EQ(PausedLetters(playing), 0);
+  EXPECT_LE(PausedLetters(playing), NOT_PAUSED_AT_MOST);
 
   ASSERT_TRUE(game->key("p"));
   const std::string pausedFirst = dir.file("paused-first.png");
@@ -133,7 +135,7 @@ TEST_F(PlayedEndToEnd, PPausesAWaveForAsLongAsItTakesAndPGoesOn) {
   ASSERT_TRUE(game->key("p"));
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   const std::string goingOn = shot("going-on.png");
-  EXPECT_EQ(PausedLetters(goingOn), 0);
+  EXPECT_LE(PausedLetters(goingOn), NOT_PAUSED_AT_MOST);
   // The wave's clock counts down again.
   EXPECT_FALSE(HudStill(pausedLater, goingOn));
 
