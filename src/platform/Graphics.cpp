@@ -540,6 +540,10 @@ bool OpenGraphics(int w, int h, int depth, int hz, int /*flags*/) {
   g.indicesUsed = 0;
   g.commands.clear();
   g.lastFlip = SteadyClock::now();
+  if (g.hz > 0) {
+    g.schedule.setPeriod(std::chrono::duration_cast<SteadyClock::duration>(
+        std::chrono::duration<double>(1.0 / g.hz)));
+  }
   g.schedule.restart(g.lastFlip);
 
   ClearScreen();

@@ -96,8 +96,7 @@ void Present() {
 // shorter wait, and after a long stall the schedule starts anew).
 void Pace() {
   if (g.hz == 0) return;
-  const auto period = std::chrono::duration_cast<SteadyClock::duration>(
-      std::chrono::duration<double>(1.0 / g.hz));
+  const auto period = g.schedule.period();
   const SteadyClock::time_point now = SteadyClock::now();
   if (g.vsyncPaces) {
     // Some drivers accept a swap interval and then do not wait: notice it and pace ourselves.
@@ -106,7 +105,6 @@ void Pace() {
     g.lastFlip = now;
     if (g.vsyncPaces) return;
   }
-  g.schedule.setPeriod(period);
   const SteadyClock::time_point due = g.schedule.next(now);
   if (due > now) std::this_thread::sleep_until(due);
 }
