@@ -3,6 +3,7 @@
 #include "app/PlayerSettings.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "support/ChildCheck.h"
 #include "support/EndToEnd.h"
+#include "support/FullDisk.h"
 
 namespace {
 
@@ -162,7 +165,9 @@ TEST_F(SettingsFileTest, SavingMakesTheFolderAndReplacesTheFileWhole) {
   settings.muted = true;
   ASSERT_TRUE(SavePlayerSettings(file, settings, error)) << error;
   EXPECT_EQ(ReadAll(file), FormatPlayerSettings(settings));
-  EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+    EXPECT_EQ(entry.path(), file);  // no temporary file is left
+  }
 
   PlayerSettings loaded;
   EXPECT_EQ(load(file, loaded), "");
@@ -207,18 +212,47 @@ TEST_F(SettingsFileTest, ASaveThatFailsKeepsTheOldFileAndSaysWhy) {
   const std::filesystem::path file = _dir.file("settings");
   std::string error;
   ASSERT_TRUE(SavePlayerSettings(file, PlayerSettings{}, error));
-  // The temporary file cannot be made where a folder of its name stands.
-  std::filesystem::create_directory(file.string() + ".tmp");
   PlayerSettings changed;
   changed.musicVolume = 1;
-  EXPECT_FALSE(SavePlayerSettings(file, changed, error));
-  EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+  // A disk with no room: the new text cannot be written.
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!FailWritesAsOnAFullDisk()) _exit(CHILD_NOT_SET_UP_EXIT);
+    std::string why;
+    if (SavePlayerSettings(file, changed, why)) _exit(1);
+    if (why.find(file.string()) == std::string::npos) _exit(2);
+    _exit(0);
+  }
+  const int result = WaitForCheck(child);
+  if (result == CHILD_NOT_SET_UP) GTEST_SKIP() << "files cannot be kept from growing here";
+  EXPECT_EQ(result, 0);
   EXPECT_EQ(ReadAll(file), FormatPlayerSettings(PlayerSettings{}));
+  for (const auto& entry : std::filesystem::directory_iterator(_dir.path())) {
+    EXPECT_EQ(entry.path(), file);  // no temporary file is left
+  }
 
   // Nor can a folder be made under a file.
   const std::filesystem::path under = _dir.file("settings/starwrack/settings");
   EXPECT_FALSE(SavePlayerSettings(under, changed, error));
   EXPECT_NE(error.find("cannot make"), std::string::npos) << error;
+}
+
+// Settings kept in a folder of dotfiles and linked into place are saved there: the link stays.
+TEST_F(SettingsFileTest, ALinkedSettingsFileIsWrittenThroughTheLink) {
+  std::filesystem::create_directories(_dir.file("dotfiles"));
+  std::filesystem::create_directories(_dir.file("config/starwrack"));
+  WriteAll(_dir.file("dotfiles/starwrack-settings"), FormatPlayerSettings({}));
+  const std::filesystem::path file = _dir.file("config/starwrack/settings");
+  std::filesystem::create_symlink("../../dotfiles/starwrack-settings", file);
+  PlayerSettings changed;
+  changed.muted = true;
+  std::string error;
+  ASSERT_TRUE(SavePlayerSettings(file, changed, error)) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(file));
+  EXPECT_EQ(ReadAll(_dir.file("dotfiles/starwrack-settings")), FormatPlayerSettings(changed));
+  PlayerSettings loaded;
+  EXPECT_EQ(load(file, loaded), "");
+  EXPECT_EQ(loaded, changed);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -155,6 +156,53 @@ TEST_F(StreamTest, IncbinPathsReadEmbeddedFilesAndAreNeverWritten) {
   EXPECT_FALSE(DeleteFile("incbin::Test\\Stream.bin"));
   EXPECT_NE(access("incbin::Test\\Stream.bin", F_OK), 0);
   ClearEmbeddedFiles();
+}
+
+// A save through a link replaces the file the link leads to, beside it, and keeps the link:
+// whether the link is absolute or relative, one of a chain, or leads to no file yet.
+TEST_F(StreamTest, ReplaceFileWritesThroughLinksAndKeepsThem) {
+  ASSERT_EQ(mkdir(path("dotfiles").c_str(), 0755), 0);
+  struct Case {
+    const char* link;
+    const char* leadsTo;  ///< as the link holds it
+    const char* file;     ///< the file that ends up written, in the test's folder
+  };
+  const std::string absolute = path("dotfiles/abs.txt");
+  const Case cases[] = {
+      {"relative", "dotfiles/rel.txt", "dotfiles/rel.txt"},
+      {"absolute", absolute.c_str(), "dotfiles/abs.txt"},
+      {"chain", "relative", "dotfiles/rel.txt"},
+      {"dangling", "dotfiles/new.txt", "dotfiles/new.txt"},
+      {"dotfiles/up", "../plain.txt", "plain.txt"},
+  };
+  Put(path("dotfiles/rel.txt"), "old");
+  Put(path("dotfiles/abs.txt"), "old");
+  Put(path("plain.txt"), "old");
+  for (const Case& c : cases) ASSERT_EQ(symlink(c.leadsTo, path(c.link).c_str()), 0) << c.link;
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    std::string error;
+    ASSERT_TRUE(ReplaceFile(path(c.link), std::string("saved through ") + c.link, &error))
+        << error;
+    EXPECT_EQ(Contents(path(c.file)), std::string("saved through ") + c.link);
+    struct stat info {};
+    ASSERT_EQ(lstat(path(c.link).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+  }
+  // No temporary file is left in either folder.
+  for (const std::string& folder : {_dir, path("dotfiles")}) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    }
+  }
+  // A loop of links is not followed for ever, nor replaced: the save fails.
+  ASSERT_EQ(symlink("loop-b", path("loop-a").c_str()), 0);
+  ASSERT_EQ(symlink("loop-a", path("loop-b").c_str()), 0);
+  std::string error;
+  EXPECT_FALSE(ReplaceFile(path("loop-a"), "x", &error));
+  EXPECT_NE(error.find("loop-"), std::string::npos) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(path("loop-a")));
 }
 
 }  // namespace

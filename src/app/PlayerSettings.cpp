@@ -215,9 +215,5 @@ bool SavePlayerSettings(const std::filesystem::path& file, const PlayerSettings&
     error = "cannot make " + file.parent_path().string() + ": " + ec.message();
     return false;
   }
-  if (!ReplaceFile(file.string(), FormatPlayerSettings(settings))) {
-    error = "cannot write " + file.string();
-    return false;
-  }
-  return true;
+  return ReplaceFile(file.string(), FormatPlayerSettings(settings), &error);
 }

@@ -56,7 +56,8 @@ std::string FormatPlayerSettings(const PlayerSettings& settings);
 /// the defaults with one line on stderr; problems inside it one line each on stderr (at most a
 /// few, then a count of the rest).
 PlayerSettings LoadPlayerSettings(const std::filesystem::path& file);
-/// Writes the settings file through a temporary file and a rename, making its folder first
-/// when missing. False when it could not be stored; the reason is in `error`.
+/// Writes the settings file through a temporary file of its own and a rename, making its folder
+/// first when missing; a link in the settings' place is written through. False when it could
+/// not be stored; the reason is in `error`.
 bool SavePlayerSettings(const std::filesystem::path& file, const PlayerSettings& settings,
                         std::string& error);

@@ -5,6 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/EmbeddedFiles.h"
 
@@ -105,6 +110,37 @@ void SyncFolderOf(const std::string& path) {
   close(fd);
 }
 
+// A file of its own beside `file` for a save to go into, open for writing; -1 when none can be
+// made. The process's id and a count make the name; should a name be taken after all (a file
+// left by a copy of the game that crashed, or one whose id was the same on another machine
+// sharing the folder), the next count is tried.
+int CreateTemporaryBeside(const std::string& file, std::string& name) {
+  constexpr int MOST_TRIES = 100;
+  static std::atomic<unsigned> count{0};
+  for (int i = 0; i < MOST_TRIES; ++i) {
+    name = file + "." + std::to_string(getpid()) + "-" + std::to_string(count++) + ".tmp";
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// False, with errno, when not every byte could be written.
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 TStreamPtr ReadFile(const std::string& path) {
@@ -137,18 +173,46 @@ bool CloseStream(TStreamPtr& stream) {
   return closed;
 }
 
-bool ReplaceFile(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".tmp";
-  TStreamPtr out = WriteFile(temporary);
-  if (!out) return false;
-  bool written = out->WriteString(bytes);
-  written = out->Flush() && written;
-  written = CloseStream(out) && written;
-  if (!written || !RenameFile(temporary, path)) {
-    DeleteFile(temporary);
+bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* error) {
+  auto fail = [error](const std::string& what, int code) {
+    if (error) *error = what + ": " + std::strerror(code);
     return false;
+  };
+  if (IsEmbeddedPath(path)) return fail(path, EROFS);
+  const std::string target = FollowLinks(path);
+  std::error_code ec;
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec))) {
+    return fail(path, ELOOP);  // a loop of links, or one that cannot be read: left as it is
   }
+  std::string temporary;
+  const int fd = CreateTemporaryBeside(target, temporary);
+  if (fd < 0) return fail("cannot create a file beside " + target, errno);
+  int problem = WriteAll(fd, bytes) ? 0 : errno;
+  if (problem == 0 && fsync(fd) != 0) problem = errno;
+  if (close(fd) != 0 && problem == 0) problem = errno;
+  if (problem == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) problem = errno;
+  if (problem != 0) {
+    unlink(temporary.c_str());
+    return fail("cannot write " + target, problem);
+  }
+  SyncFolderOf(target);
   return true;
+}
+
+std::string FollowLinks(const std::string& path) {
+  // As many links as the system itself follows before it calls it a loop.
+  constexpr int MOST_LINKS = 40;
+  std::filesystem::path file(path);
+  for (int i = 0; i < MOST_LINKS; ++i) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) break;
+    const std::filesystem::path leadsTo = std::filesystem::read_symlink(file, ec);
+    if (ec) break;
+    // Not normalised: "folder/../x" must go where the system would take it, and "folder" may
+    // itself be a link.
+    file = leadsTo.is_absolute() ? leadsTo : file.parent_path() / leadsTo;
+  }
+  return file.string();
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {

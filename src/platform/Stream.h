@@ -28,10 +28,17 @@ TStreamPtr WriteFile(const std::string& path);
 /// Closes and releases a stream; false when its last bytes could not be written.
 bool CloseStream(TStreamPtr& stream);
 
-/// Makes `bytes` the whole content of the file at path. They go into path + ".tmp" first, which
-/// replaces the old file in one step only once it is complete on the disk: a failure at any
-/// point (a full disk, a crash) leaves the old file as it was. False on failure.
-bool ReplaceFile(const std::string& path, const std::string& bytes);
+/// Makes `bytes` the whole content of the file at path. They go into a temporary file of this
+/// save's own beside the file first, which replaces the old file in one step only once it is
+/// complete on the disk: a failure at any point (a full disk, a crash) leaves the old file as it
+/// was, and two copies of the game saving the same file at once never write into one temporary
+/// file. A symbolic link at path is written through: the file it leads to is replaced and the
+/// link stays. False on failure, with the reason in `error` when given.
+bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* error = nullptr);
+/// The file that path names once the symbolic links it is made of are followed: path itself
+/// when it is no link. A link to a missing file gives that file's path; a link that cannot be
+/// read, or a loop of links, is taken as it stands.
+std::string FollowLinks(const std::string& path);
 /// Replaces `to` by `from` in one step (both in the same folder). False on failure.
 bool RenameFile(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -57,7 +59,9 @@ bool MountFullDisk(const std::string& folder, const std::map<std::string, std::s
   return full;
 }
 
-bool FailWritesAsOnAFullDisk(const std::string& path) {
-  unlink(path.c_str());
-  return symlink("/dev/full", path.c_str()) == 0;
+bool FailWritesAsOnAFullDisk() {
+  // Past the limit a write fails with EFBIG; the signal that would end the process is ignored.
+  if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) return false;
+  const rlimit none{0, 0};
+  return setrlimit(RLIMIT_FSIZE, &none) == 0;
 }

@@ -12,6 +12,7 @@
 /// folder cannot be set up so.
 bool MountFullDisk(const std::string& folder, const std::map<std::string, std::string>& files);
 
-/// Where no disk can be mounted: makes every write to `path` fail as on a full disk, by putting
-/// a link to /dev/full in its place. False when that cannot be done.
-bool FailWritesAsOnAFullDisk(const std::string& path);
+/// Where no disk can be mounted: makes every write of this process that would grow a file fail
+/// as on a full disk (the largest file it may write is made 0 bytes). For a forked child, since
+/// it lasts for the process. False when that cannot be done.
+bool FailWritesAsOnAFullDisk();
