@@ -39,6 +39,15 @@ const unsigned char DEFAULT_FILE[50] = {
 using Names = std::array<std::string, 10>;
 using Values = std::array<int, 10>;
 
+// Temporary files of saves left in the current folder.
+int TemporaryFiles() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    if (entry.path().extension() == ".tmp") ++count;
+  }
+  return count;
+}
+
 std::string DefaultPlainText() {
   std::string text;
   for (int i = 0; i < 10; ++i) text += std::string("AAA0") + '\0';
@@ -98,7 +107,7 @@ TEST_F(HighScoreTest, FirstStartWithoutFileWritesTheDefaultTable) {
     EXPECT_EQ(scoreNames[i], "AAA");
     EXPECT_EQ(scoreValues[i], 0);
   }
-  EXPECT_FALSE(std::filesystem::exists(std::string(HIGHSCORE_TEMP_FILE_NAME)));
+  EXPECT_EQ(TemporaryFiles(), 0);
 }
 
 TEST_F(HighScoreTest, AFileOfAnotherBuildIsRead) {
@@ -358,7 +367,7 @@ TEST_F(HighScoreTest, FailedSavesLeaveTheOldFileAsItWas) {
       if (hs.saveFile()) return 1;
       hs.LoadFile();  // reads the old table when it can; keeps the table in memory otherwise
       if (scoreNames != names) return 2;
-      if (std::filesystem::exists(std::string(HIGHSCORE_TEMP_FILE_NAME))) return 3;
+      if (TemporaryFiles() != 0) return 3;
       return 0;
     });
     std::filesystem::permissions(folder.path(), all);
@@ -379,10 +388,8 @@ int RunOnAFullDisk(const std::string& folder, const std::map<std::string, std::s
       // Without the rights to mount, the writes of a save fail as they would on a full disk.
       std::filesystem::remove(FILE_NAME);
       for (const auto& [name, bytes] : files) WriteWholeFile(name, bytes);
-      if (!FailWritesAsOnAFullDisk(std::string(HIGHSCORE_TEMP_FILE_NAME))) {
-        _exit(CHILD_NOT_SET_UP_EXIT);
-      }
-      std::fprintf(stderr, "no disk can be mounted here: writes fail through /dev/full\n");
+      if (!FailWritesAsOnAFullDisk()) _exit(CHILD_NOT_SET_UP_EXIT);
+      std::fprintf(stderr, "no disk can be mounted here: files cannot grow instead\n");
     }
     _exit(check());
   }
@@ -405,10 +412,7 @@ TEST_F(HighScoreTest, AFullDiskKeepsTheOldFileAndReportsTheFailedSave) {
     scoreValues[0] = 5000;
     if (hs.saveFile()) return 1;
     if (ReadWholeFile(FILE_NAME) != before) return 3;
-    if (std::filesystem::exists(std::string(HIGHSCORE_TEMP_FILE_NAME)) &&
-        !std::filesystem::is_symlink(std::string(HIGHSCORE_TEMP_FILE_NAME))) {
-      return 4;
-    }
+    if (TemporaryFiles() != 0) return 4;
     // The game plays on with the table from the file.
     if (!hs.LoadFile() || scoreNames != names || scoreValues != values) return 5;
     return 0;
@@ -456,7 +460,7 @@ TEST_F(HighScoreTest, AFolderInPlaceOfTheFileIsLeftAlone) {
   EXPECT_EQ(scoreNames, names);
   EXPECT_FALSE(hs.saveFile());
   EXPECT_TRUE(std::filesystem::is_directory(FILE_NAME));
-  EXPECT_FALSE(std::filesystem::exists(std::string(HIGHSCORE_TEMP_FILE_NAME)));
+  EXPECT_EQ(TemporaryFiles(), 0);
 
   // At start-up nothing has been read yet: the screen then shows the default table.
   scoreNames.fill("");

@@ -24,6 +24,7 @@ std::array<int, 10> scoreValues{};
 std::unique_ptr<THighScore> highScore;
 std::string scoreFile(HIGHSCORE_FILE_NAME);
 std::optional<TableBytes> scoreMemory;
+bool scoreSaveReported = false;
 int score = 0;
 std::vector<int> joystickPorts;
 

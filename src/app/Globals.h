@@ -71,6 +71,9 @@ extern std::string scoreFile;  ///< the table's file, empty: kept in memory; sta
 /// While a recording is replayed, the table's file as the recording found it: the table is read
 /// from and saved to it instead of scoreFile. Empty otherwise.
 extern std::optional<TableBytes> scoreMemory;
+/// The player has been told that the table cannot be kept in its file: said once a run, however
+/// often a save fails. Start-up clears it.
+extern bool scoreSaveReported;
 extern int score;  ///< the running score of the game
 
 // The joysticks plugged in, as the title last listed them: pairs of (present flag, port number)

@@ -130,6 +130,7 @@ void PrepareScoresFolder(const std::string& file) {
     std::fprintf(stderr,
                  "starwrack: neither XDG_DATA_HOME nor HOME is set: the high-score table is kept "
                  "in memory for this run\n");
+    scoreSaveReported = true;
     return;
   }
   const std::filesystem::path folder = std::filesystem::path(file).parent_path();
@@ -143,6 +144,7 @@ void PrepareScoresFolder(const std::string& file) {
                  "starwrack: cannot keep the high-score table in %s (%s): it is kept in memory "
                  "for this run\n",
                  folder.c_str(), error.message().c_str());
+    scoreSaveReported = true;  // a save that fails later says nothing new
   }
 }
 
@@ -203,6 +205,7 @@ bool StartUp(StartupOptions options) {
 
   settings = std::make_unique<TSettings>();
   scoreFile = options.scoresFile;
+  scoreSaveReported = false;
   if (options.scoresInDataFolder) PrepareScoresFolder(scoreFile);
   scoreMemory = std::move(options.tableInMemory);
   scoreNames.fill("");

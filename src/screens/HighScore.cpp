@@ -3,13 +3,16 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 #include "app/Globals.h"
 #include "platform/Clock.h"
 #include "platform/DegreeMath.h"
+#include "platform/FileLock.h"
 #include "platform/Graphics.h"
 #include "platform/Random.h"
 #include "render/StarField.h"
@@ -23,6 +26,8 @@ namespace {
 constexpr int TABLE_SIZE = 10;
 constexpr std::size_t NAME_LENGTH = 3;
 
+using Names = std::array<std::string, TABLE_SIZE>;
+using Values = std::array<int, TABLE_SIZE>;
 
 enum class FileKind { Missing, Regular, Other };
 
@@ -45,6 +50,76 @@ bool TableIsBlank() {
   return true;
 }
 
+// The plain text of a table: per entry the name, the score's digits and a zero byte.
+std::string TableText(const Names& names, const Values& values) {
+  std::string text;
+  for (int i = 0; i < TABLE_SIZE; ++i) {
+    // A record's name is always three bytes; a shorter name (read from a truncated file) is
+    // filled up, so that the records after it stay in step when the file is read again.
+    std::string name = names[i].substr(0, NAME_LENGTH);
+    name.append(NAME_LENGTH - name.size(), '_');
+    text += name;
+    text += std::to_string(values[i]);
+    text += '\0';
+  }
+  return text;
+}
+
+// A table from its plain text; names and scores beyond the text's end are empty and 0.
+void ReadTableText(const std::string& text, Names& names, Values& values) {
+  std::size_t p = 0;
+  for (int i = 0; i < TABLE_SIZE; ++i) {
+    names[i] = p < text.size() ? text.substr(p, NAME_LENGTH) : std::string();
+    p += NAME_LENGTH;
+    // The digits are not checked, and a long run wraps around in 32 bits as the file's writer
+    // would have it; unsigned arithmetic keeps the wrap-around well defined.
+    std::uint32_t value = 0;
+    while (p < text.size() && text[p] != '\0') {
+      const auto code = static_cast<unsigned char>(text[p]);
+      value = value * 10u + (static_cast<std::uint32_t>(code) - 48u);
+      ++p;
+    }
+    values[i] = static_cast<std::int32_t>(value);
+    ++p;  // past the terminator
+  }
+}
+
+// Moves the entries from index down by one, the last dropping out.
+void MakeRoomAt(Names& names, Values& values, int index) {
+  for (int i = TABLE_SIZE - 1; i > index; --i) {
+    names[i] = names[i - 1];
+    values[i] = values[i - 1];
+  }
+}
+
+// Puts a score in at the place it earns (below equal scores); false when it earns none.
+bool InsertEntry(Names& names, Values& values, const std::string& name, int value) {
+  for (int i = 0; i < TABLE_SIZE; ++i) {
+    if (value > values[i]) {
+      MakeRoomAt(names, values, i);
+      names[i] = name;
+      values[i] = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The lock beside the file that a link leads to, where that file is replaced.
+std::string LockPathOf(const std::string& file) {
+  return FollowLinks(file) + std::string(HIGHSCORE_LOCK_SUFFIX);
+}
+
+// A replay writes nothing, so it has nothing to report.
+void ReportUnsaved(const std::string& why) {
+  if (scoreSaveReported || scoreMemory) return;
+  scoreSaveReported = true;
+  std::fprintf(stderr,
+               "starwrack: the high-score table cannot be saved (%s); the game goes on with the "
+               "table in memory\n",
+               why.c_str());
+}
+
 }  // namespace
 
 THighScore::THighScore() = default;
@@ -55,37 +130,9 @@ void THighScore::initScoreTable() {
   scoreValues.fill(0);
 }
 
-void THighScore::convertTableToString() {
-  SingleString.clear();
-  for (int i = 0; i < TABLE_SIZE; ++i) {
-    // A record's name is always three bytes; a shorter name (read from a truncated file) is
-    // filled up, so that the records after it stay in step when the file is read again.
-    std::string name = scoreNames[i].substr(0, NAME_LENGTH);
-    name.append(NAME_LENGTH - name.size(), '_');
-    SingleString += name;
-    SingleString += std::to_string(scoreValues[i]);
-    SingleString += '\0';
-  }
-}
+void THighScore::convertTableToString() { SingleString = TableText(scoreNames, scoreValues); }
 
-void THighScore::convertStringToTable() {
-  const std::string& text = SingleString;
-  std::size_t p = 0;
-  for (int i = 0; i < TABLE_SIZE; ++i) {
-    scoreNames[i] = p < text.size() ? text.substr(p, NAME_LENGTH) : std::string();
-    p += NAME_LENGTH;
-    // The digits are not checked, and a long run wraps around in 32 bits as the file's writer
-    // would have it; unsigned arithmetic keeps the wrap-around well defined.
-    std::uint32_t value = 0;
-    while (p < text.size() && text[p] != '\0') {
-      const auto code = static_cast<unsigned char>(text[p]);
-      value = value * 10u + (static_cast<std::uint32_t>(code) - 48u);
-      ++p;
-    }
-    scoreValues[i] = static_cast<std::int32_t>(value);
-    ++p;  // past the terminator
-  }
-}
+void THighScore::convertStringToTable() { ReadTableText(SingleString, scoreNames, scoreValues); }
 
 void THighScore::RC4SingleString() { SingleString = RC4(SingleString, HIGHSCORE_CIPHER_KEY); }
 
@@ -97,14 +144,29 @@ void THighScore::ReadFromFile() {
 }
 
 bool THighScore::LoadFile() {
+  takeNewEntry();
   const auto before = std::make_pair(scoreNames, scoreValues);
-  if (scoreMemory) return LoadFromMemory(before);
+  if (!(scoreMemory ? LoadFromMemory(before) : LoadFromFile(before))) return false;
+  // What this run could not store yet is still its table.
+  for (const Entry& entry : _unstored) {
+    InsertEntry(scoreNames, scoreValues, entry.name, entry.value);
+  }
+  return true;
+}
+
+bool THighScore::LoadFromFile(const TableSnapshot& before) {
   // No file name: the table is kept in memory only.
   const FileKind kind = scoreFile.empty() ? FileKind::Other : KindOf(scoreFile);
   if (kind == FileKind::Regular) HighScoreFile = ReadFile(scoreFile);
   if (!HighScoreFile && kind == FileKind::Missing) {
-    initScoreTable();
-    if (saveFile()) HighScoreFile = ReadFile(scoreFile);
+    // Two copies starting at once: one writes the default table and the other reads it; neither
+    // writes it over a table that the other has stored meanwhile.
+    const TFileLock lock(LockPathOf(scoreFile));
+    if (!lock.busy() && KindOf(scoreFile) == FileKind::Missing) {
+      initScoreTable();
+      writeTable();
+    }
+    if (KindOf(scoreFile) == FileKind::Regular) HighScoreFile = ReadFile(scoreFile);
   }
   if (!HighScoreFile) {
     // Nothing to read: the table stays as it was, which at start-up means the default table.
@@ -124,7 +186,7 @@ bool THighScore::LoadFromMemory(const TableSnapshot& before) {
   // The same steps as with the file, so that a replay finds the table as the recording did.
   if (scoreMemory->kind == TableBytes::Kind::Missing) {
     initScoreTable();
-    saveFile();
+    writeTable();
   }
   if (scoreMemory->kind != TableBytes::Kind::Readable) {
     scoreNames = before.first;
@@ -139,6 +201,16 @@ bool THighScore::LoadFromMemory(const TableSnapshot& before) {
 }
 
 bool THighScore::saveFile() {
+  if (scoreMemory || scoreFile.empty()) return writeTable();
+  const TFileLock lock(LockPathOf(scoreFile));
+  if (lock.busy()) {
+    ReportUnsaved(scoreFile + " is kept locked by another copy of the game");
+    return false;
+  }
+  return writeTable();
+}
+
+bool THighScore::writeTable() {
   convertTableToString();
   RC4SingleString();
   if (scoreMemory) {
@@ -149,9 +221,81 @@ bool THighScore::saveFile() {
 
   // A file that stands there but cannot be read may hold the player's table: keep it.
   const FileKind kind = scoreFile.empty() ? FileKind::Other : KindOf(scoreFile);
-  if (kind == FileKind::Other) return false;
-  if (kind == FileKind::Regular && !ReadFile(scoreFile)) return false;
-  return ReplaceFile(scoreFile, SingleString);
+  std::string error;
+  if (scoreFile.empty()) {
+    error = "no file is named for it";
+  } else if (kind == FileKind::Other) {
+    error = scoreFile + " is not a file the table can be kept in";
+  } else if (kind == FileKind::Regular && !ReadFile(scoreFile)) {
+    error = scoreFile + " cannot be read";
+  } else if (ReplaceFile(scoreFile, SingleString, &error)) {
+    return true;
+  }
+  ReportUnsaved(error);
+  return false;
+}
+
+bool THighScore::readStored(TableSnapshot& table) const {
+  std::string bytes;
+  bool missing = false;
+  if (scoreMemory) {
+    if (scoreMemory->kind == TableBytes::Kind::Unreadable) return false;
+    missing = scoreMemory->kind == TableBytes::Kind::Missing;
+    bytes = scoreMemory->bytes;
+  } else {
+    const FileKind kind = scoreFile.empty() ? FileKind::Other : KindOf(scoreFile);
+    if (kind == FileKind::Other) return false;
+    missing = kind == FileKind::Missing;
+    if (!missing) {
+      TStreamPtr file = ReadFile(scoreFile);
+      if (!file) return false;
+      const long size = file->Size();
+      if (size > 0) bytes = file->ReadString(size);
+      CloseStream(file);
+    }
+  }
+  if (missing) {
+    table.first.fill("AAA");
+    table.second.fill(0);
+  } else {
+    ReadTableText(RC4(bytes, HIGHSCORE_CIPHER_KEY), table.first, table.second);
+  }
+  return true;
+}
+
+bool THighScore::storeNewEntries() {
+  takeNewEntry();
+  if (_unstored.empty()) return true;  // a visit that added no score leaves the file alone
+  std::optional<TFileLock> lock;
+  if (!scoreMemory && !scoreFile.empty()) {
+    lock.emplace(LockPathOf(scoreFile));
+    if (lock->busy()) {
+      ReportUnsaved(scoreFile + " is kept locked by another copy of the game");
+      return false;
+    }
+  }
+  // Another copy may have stored scores since this one read the file: they stay.
+  TableSnapshot stored;
+  if (!readStored(stored)) {
+    ReportUnsaved(scoreFile.empty() ? "no file is named for it" : scoreFile + " cannot be read");
+    return false;
+  }
+  TableSnapshot merged = stored;
+  for (const Entry& entry : _unstored) {
+    InsertEntry(merged.first, merged.second, entry.name, entry.value);
+  }
+  scoreNames = merged.first;
+  scoreValues = merged.second;
+  // Scores that no longer earn a place there change nothing.
+  if (merged != stored && !writeTable()) return false;
+  _unstored.clear();
+  return true;
+}
+
+void THighScore::takeNewEntry() {
+  if (_newRow < 0) return;
+  _unstored.push_back(Entry{scoreNames[_newRow], scoreValues[_newRow]});
+  _newRow = -1;
 }
 
 bool THighScore::CheckHighScore(int value, int index) {
@@ -171,11 +315,11 @@ int THighScore::findLowerScore() const {
 
 void THighScore::insertScore(int place) {
   if (place < 1 || place > TABLE_SIZE) return;
-  for (int i = TABLE_SIZE - 1; i >= place; --i) {
-    scoreNames[i] = scoreNames[i - 1];
-    scoreValues[i] = scoreValues[i - 1];
-  }
+  // An entry still waiting to be stored keeps the name it has now.
+  takeNewEntry();
+  MakeRoomAt(scoreNames, scoreValues, place - 1);
   scoreValues[place - 1] = score;
+  _newRow = place - 1;
 }
 
 void THighScore::Init() {
@@ -204,7 +348,7 @@ void THighScore::finishEntry() {
 
 bool THighScore::finishAndSave() {
   finishEntry();
-  return saveFile();
+  return storeNewEntries();
 }
 
 void THighScore::updateStarfield() {

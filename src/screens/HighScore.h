@@ -8,13 +8,21 @@
 //
 // Two objects exist: the global highScore, through which start-up loads the table and the flow
 // asks whether a score earns a place, and the high-score state's own, which loads the file on
-// entry, runs the screen and the name entry, and saves on leaving. Both work on the same table.
+// entry, runs the screen and the name entry, and stores the new score on leaving. Both work on
+// the same table.
+//
+// Several copies of the game may share the file. A new score is therefore stored into the table
+// as the file holds it at that moment, under a lock on "highscore.bin.lock" beside it, and a
+// visit that added no score writes nothing: no copy erases a score that another has stored. A
+// score that cannot be stored stays in this run's table, is shown on every visit, and is tried
+// again at the next store; the player is told once a run that the table cannot be saved.
 #pragma once
 
 #include <array>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/Stream.h"
 #include "screens/InfoScreen.h"
@@ -39,10 +47,13 @@ class THighScore : public TInfoScreen {
 
   /// Reads the table from the file; a missing file is first created with the default table.
   /// When nothing can be read the table stays as it was (the default table at start-up).
-  /// True when the table came from the file. A damaged file is read as far as it goes.
+  /// True when the table came from the file. A damaged file is read as far as it goes. The new
+  /// scores of this run that could not be stored yet are put into it again.
   bool LoadFile();
-  /// Writes the table to the file. The old file is replaced only once the new one is complete on
-  /// the disk; a file that cannot be read is never replaced. True when the new table is stored.
+  /// Writes this table whole over the file's, under the file's lock; what another copy stored
+  /// there is lost, so a new score is stored with storeNewEntries instead. The old file is
+  /// replaced only once the new one is complete on the disk; a file that cannot be read is never
+  /// replaced. True when the new table is stored; a failure is reported once a run.
   bool saveFile();
   /// SingleString = all bytes of the open HighScoreFile.
   void ReadFromFile();
@@ -61,14 +72,22 @@ class THighScore : public TInfoScreen {
   /// above 0 earns one, whatever the table holds.
   int findLowerScore() const;
   /// Moves the entries from place down by one (the tenth drops out) and puts the running score
-  /// at place (1..10); the name there stays until the entry is named.
+  /// at place (1..10); the name there stays until the entry is named. storeNewEntries stores it
+  /// under the name its row has then.
   void insertScore(int place);
+  /// Stores the scores inserted since the last store into the table as the file holds it now,
+  /// under the file's lock: each goes to the place it earns there, below equal scores, so the
+  /// scores that other copies of the game stored meanwhile stay. Writes only when there is a
+  /// new score; the table in memory becomes the stored one. A score that cannot be stored stays
+  /// in the table in memory and is tried again next time (reported once a run). True when
+  /// nothing is left unstored.
+  bool storeNewEntries();
 
   /// Finishes a pending name entry as Enter would, with the name as far as it was typed, and
   /// leaves the screen ready for the next entry. Leaving the high-score state by any way calls it.
   void finishEntry();
-  /// finishEntry, then saveFile: what the high-score state does before it is left or the program
-  /// ends from it. True when the table is stored.
+  /// finishEntry, then storeNewEntries: what the high-score state does before it is left or the
+  /// program ends from it. True when nothing is left unstored.
   bool finishAndSave();
 
   TStreamPtr HighScoreFile;    ///< the open file while loading
@@ -82,8 +101,24 @@ class THighScore : public TInfoScreen {
 
  private:
   using TableSnapshot = std::pair<std::array<std::string, 10>, std::array<int, 10>>;
+  struct Entry {
+    std::string name;
+    int value;
+  };
+  /// LoadFile from scoreFile; the table as it was before being `before`.
+  bool LoadFromFile(const TableSnapshot& before);
   /// LoadFile for a replay: from scoreMemory, the table as it was before being `before`.
   bool LoadFromMemory(const TableSnapshot& before);
+  /// The entry that insertScore put in, with the name its row has now, joins the unstored ones.
+  void takeNewEntry();
+  /// The table as it is stored at this moment (a missing file: the default table); false when
+  /// what stands there cannot be read.
+  bool readStored(TableSnapshot& table) const;
+  /// saveFile without the lock, for a caller that holds it.
+  bool writeTable();
+
+  int _newRow = -1;              ///< row (0..9) of the score insertScore put in; -1: none
+  std::vector<Entry> _unstored;  ///< new scores of this run that are not in the file yet
   /// One pass of lettering: title, names, scores, the name field and the storing of its name.
   void drawTable(float titleScale);
 };

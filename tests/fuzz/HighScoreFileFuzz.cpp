@@ -23,13 +23,30 @@
 namespace {
 
 const std::string FILE_NAME(HIGHSCORE_FILE_NAME);
-const std::string TEMP_FILE_NAME(HIGHSCORE_TEMP_FILE_NAME);
 
 VirtualClock fuzzClock{10000};
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "highscore fuzz: %s\n", what);
   std::abort();
+}
+
+// Temporary files of saves left in the working folder.
+bool TemporaryFilesLeft() {
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    if (entry.path().extension() == ".tmp") return true;
+  }
+  return false;
+}
+
+std::string ReadFileBytes() {
+  std::string bytes;
+  std::FILE* file = std::fopen(FILE_NAME.c_str(), "rb");
+  if (!file) Fail("cannot read the saved file");
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+  std::fclose(file);
+  return bytes;
 }
 
 void WriteFileBytes(const std::uint8_t* data, std::size_t size) {
@@ -83,13 +100,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     screen.renderStuff();
   }
   if (!screen.finishAndSave()) Fail("the table was not saved");
-  if (std::filesystem::exists(TEMP_FILE_NAME)) Fail("the temporary file was left behind");
+  if (TemporaryFilesLeft()) Fail("a temporary file was left behind");
 
   const std::array<std::string, 10> names = scoreNames;
   const std::array<int, 10> values = scoreValues;
+  // A table where the score earns no place is not written: it reads back as it was read.
+  const bool written =
+      ReadFileBytes() != std::string(reinterpret_cast<const char*>(data), size);
   scoreNames.fill("");
   scoreValues.fill(0);
   if (!THighScore().LoadFile()) Fail("the saved table was not loaded");
+  if (!written) {
+    if (scoreNames != names || scoreValues != values) Fail("an unwritten table changed");
+    score = 0;
+    return 0;
+  }
   for (int i = 0; i < 10; ++i) {
     // Every name is stored as exactly three bytes.
     if (scoreNames[i].size() != 3) Fail("a saved name is not three bytes long");
