@@ -4,8 +4,10 @@
 #include "app/CommandLine.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,64 @@ TEST(CommandLineTest, TheInstalledGameKeepsItsTableInTheDataFolderUnlessScoresNa
   EXPECT_EQ(homeless.scoresFile, "");
   EXPECT_TRUE(homeless.scoresInDataFolder);
   EXPECT_NE(Usage(SETTINGS, std::filesystem::path()).find("memory only"), std::string::npos);
+}
+
+// A recording replaces the file at its name when it ends: it is refused (before anything opens)
+// where that would be the table or the settings under any name, or a FIFO or a device.
+TEST(CommandLineTest, ARecordingMayReplaceOnlyARegularFileThatIsNeitherTableNorSettings) {
+  TempDir dir;
+  const std::string table = dir.file("t.bin");
+  const std::filesystem::path settings = dir.file("settings");
+  const std::filesystem::path data = dir.file("data.bin");
+  for (const std::string& file : {table, settings.string(), data.string(), dir.file("old.rec")}) {
+    std::ofstream(file) << "x";
+  }
+  std::filesystem::create_symlink(table, dir.file("table-link"));
+  std::filesystem::create_hard_link(table, dir.file("table-hard"));
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("fifo", dir.file("fifo-link"));
+  std::filesystem::create_symlink("old.rec", dir.file("rec-link"));
+
+  struct Case {
+    std::vector<std::string> args;
+    DataScoresFile dataScores;
+    std::string refusal = "";  ///< part of the refusal; empty: taken
+    std::string record = "";   ///< the file recorded to, when taken
+  };
+  const std::string isTable = "over the high-score table's file";
+  const std::string notRegular = "is not a regular file";
+  const Case cases[] = {
+      {{"--scores", table, "--record", table}, std::nullopt, isTable},
+      {{"--scores", table, "--record", dir.path() + "/./t.bin"}, std::nullopt, isTable},
+      {{"--scores", table, "--record", dir.file("table-link")}, std::nullopt, isTable},
+      {{"--scores", table, "--record", dir.file("table-hard")}, std::nullopt, isTable},
+      // The recording is written into FILE.part as the game goes.
+      {{"--scores", table + ".part", "--record", table}, std::nullopt, isTable},
+      {{"--record", "highscore.bin"}, std::nullopt, isTable},  // the build folder's game
+      {{"--record", data.string()}, data, isTable},             // the installed game's
+      {{"--record", settings.string()}, std::nullopt, "over the settings file"},
+      {{"--record", dir.file("fifo")}, std::nullopt, notRegular},
+      {{"--record", dir.file("fifo-link")}, std::nullopt, notRegular},
+      {{"--record", "/dev/null"}, std::nullopt, notRegular},
+      {{"--scores", table, "--record", dir.file("old.rec")}, std::nullopt, "", dir.file("old.rec")},
+      {{"--record", dir.file("new.rec")}, data, "", dir.file("new.rec")},
+      // A link is written through: the recording goes where it leads.
+      {{"--record", dir.file("rec-link")}, std::nullopt, "", dir.file("old.rec")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const CommandLine line = ParseCommandLine(c.args, settings, c.dataScores);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(line.action, Action::Play) << line.err;
+      EXPECT_EQ(line.recordFile, c.record);
+    } else {
+      EXPECT_EQ(line.action, Action::Refuse);
+      EXPECT_EQ(line.exitCode, 2);
+      EXPECT_NE(FirstLine(line.err).find(c.refusal), std::string::npos) << line.err;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo")));
+  EXPECT_EQ(std::filesystem::file_size(table), 1u);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "app/CommandLine.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
+#include "platform/Stream.h"
 #include "screens/HighScoreSettings.h"
 
 #ifndef STARWRACK_VERSION
@@ -77,12 +80,21 @@ std::string TableHome(const DataScoresFile& dataScores) {
 }
 
 // Why a recording cannot be written to the file, or empty when it can be tried. Only looked
-// at: the file is made when the game starts.
-std::string CheckRecordFile(const std::string& text) {
+// at: the file is made when the game starts. A link is followed, and the recording goes where
+// it leads, so that the link stays.
+std::string CheckRecordFile(const std::string& text, std::string& recordFile) {
   if (text.empty()) return "--record needs a file name";
-  const std::filesystem::path file(text);
+  recordFile = FollowLinks(text);
+  const std::filesystem::path file(recordFile);
   std::error_code ec;
-  if (std::filesystem::is_directory(file, ec)) return "'" + text + "' is a folder, not a file";
+  const auto status = std::filesystem::status(file, ec);
+  if (std::filesystem::is_directory(status)) return "'" + text + "' is a folder, not a file";
+  // The finished recording replaces what stands at its name: only a file that the player keeps
+  // there may be replaced, never a FIFO or a device such as /dev/null.
+  if (status.type() != std::filesystem::file_type::not_found &&
+      status.type() != std::filesystem::file_type::regular) {
+    return "'" + text + "' is not a regular file: a recording cannot replace it";
+  }
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
   if (!std::filesystem::is_directory(folder, ec)) {
     return "no folder '" + folder.string() + "' for the recording";
@@ -90,9 +102,44 @@ std::string CheckRecordFile(const std::string& text) {
   return {};
 }
 
+// True when the two names lead to one file: the same path once links are followed, or, for a
+// file that exists, the same file of the same device under another name (a hard link, a folder
+// mounted twice).
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  std::error_code ea, eb;
+  const std::filesystem::path pathA = std::filesystem::weakly_canonical(FollowLinks(a), ea);
+  const std::filesystem::path pathB = std::filesystem::weakly_canonical(FollowLinks(b), eb);
+  if (!ea && !eb && pathA == pathB) return true;
+  struct stat infoA {}, infoB {};
+  return stat(a.c_str(), &infoA) == 0 && stat(b.c_str(), &infoB) == 0 &&
+         infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+}
+
+// Why the recording cannot go where it was asked to, or empty: neither the recording nor the
+// ".part" file it is written into first may be the table's or the settings' file, which the
+// recording would replace at the end (or overwrite as it goes).
+std::string CheckRecordPlace(const CommandLine& line, const std::filesystem::path& settingsFile,
+                             const DataScoresFile& dataScores) {
+  if (line.recordFile.empty()) return {};
+  std::string table = line.scoresFile;
+  if (table.empty()) table = dataScores ? dataScores->string() : std::string(HIGHSCORE_FILE_NAME);
+  for (const std::string& written : {line.recordFile, line.recordFile + ".part"}) {
+    if (SameFile(written, table)) {
+      return "the recording would be written over the high-score table's file '" + table + "'";
+    }
+    if (SameFile(written, settingsFile.string())) {
+      return "the recording would be written over the settings file '" +
+             settingsFile.string() + "'";
+    }
+  }
+  return {};
+}
+
 // Why the options read together cannot be, or empty.
-std::string CheckTogether(const CommandLine& line) {
-  if (line.replayFile.empty()) return {};
+std::string CheckTogether(const CommandLine& line, const std::filesystem::path& settingsFile,
+                          const DataScoresFile& dataScores) {
+  if (line.replayFile.empty()) return CheckRecordPlace(line, settingsFile, dataScores);
   if (!line.recordFile.empty()) return "--record and --replay cannot be used together";
   if (line.seed) return "--seed cannot be used with --replay: the recording holds its seed";
   if (!line.scoresFile.empty()) {
@@ -174,8 +221,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
         line.scoresFile = value;
         break;
       case Option::Record:
-        problem = CheckRecordFile(value);
-        line.recordFile = value;
+        problem = CheckRecordFile(value, line.recordFile);
         break;
       case Option::Replay:
         if (value.empty()) problem = "--replay needs a file name";
@@ -265,7 +311,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
     return Refusal("unexpected argument '" + arg + "'", settingsFile, dataScores);
   }
   if (!done()) {
-    const std::string problem = CheckTogether(line);
+    const std::string problem = CheckTogether(line, settingsFile, dataScores);
     if (!problem.empty()) return Refusal(problem, settingsFile, dataScores);
   }
   return line;

@@ -2,9 +2,10 @@
 // bundled (-fq), long options that may be shortened while they stay unambiguous (--full), a
 // long option's value after '=' or as the next argument, and "--" ending the options.
 //
-// Reading it looks at nothing but its arguments and, for --scores and --record, whether the
-// named file's folder exists: help, version and every refusal come before a window opens or a file is
-// touched.
+// Reading it looks at nothing but its arguments and, for --scores and --record, at what stands
+// at the named file and its folder: help, version and every refusal come before a window opens
+// or a file is touched. A recording may replace only a regular file, and never the high-score
+// table or the settings file, under whatever name they are given.
 #pragma once
 
 #include <filesystem>
@@ -33,7 +34,7 @@ struct CommandLine {
   bool noSound = false;            ///< -q: no audio device is opened
   std::optional<int> seed;         ///< --seed N
   std::string scoresFile;          ///< --scores FILE; empty: the default
-  std::string recordFile;          ///< --record FILE; empty: not recorded
+  std::string recordFile;          ///< --record FILE, a link followed; empty: not recorded
   std::string replayFile;          ///< --replay FILE; empty: a game is played
 };
 
