@@ -6,8 +6,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -64,12 +66,19 @@ class VolumeRun : public ::testing::Test {
     }
   }
   std::string file() const { return ReadAll(_dir.file("config/starwrack/settings")); }
+  /// Frames enough for a change to hold until it is written.
+  void settle() {
+    const int frames =
+        static_cast<int>(TVolumeControl::SAVE_SETTLE_MS / TGameRun::FRAME_MS) + 2;
+    for (int i = 0; i < frames; ++i) run->step();
+  }
 
   TempDir _dir;
   std::unique_ptr<TGameRun> run;
   RecordingSoundEngine* sounds = nullptr;
 };
 
+// The keys act at once; the file is written once the keys pressed in a row have held.
 TEST_F(VolumeRun, KeysChangeTheVolumesAtOnceAndEveryChangeIsRemembered) {
   PlayerSettings remembered;
   remembered.musicVolume = 4;
@@ -97,8 +106,10 @@ TEST_F(VolumeRun, KeysChangeTheVolumesAtOnceAndEveryChangeIsRemembered) {
       {std::vector<int>(12, F5), 0, 6, false},
       {{F8, F8, F8, F8, F8}, 0, 10, false},
   };
+  std::string written = file();
   for (const Case& c : cases) {
     tap(c.keys);
+    EXPECT_EQ(file(), written);  // not on the game's frames while keys are pressed
     const PlayerSettings& now = volumeControl->settings();
     EXPECT_EQ(now.musicVolume, c.music);
     EXPECT_EQ(now.effectsVolume, c.effects);
@@ -106,7 +117,9 @@ TEST_F(VolumeRun, KeysChangeTheVolumesAtOnceAndEveryChangeIsRemembered) {
     const float on = c.muted ? 0.0f : 1.0f;
     EXPECT_FLOAT_EQ(sounds->musicVolume, on * TVolumeControl::Loudness(c.music));
     EXPECT_FLOAT_EQ(sounds->effectsVolume, on * TVolumeControl::Loudness(c.effects));
-    EXPECT_EQ(file(), FormatPlayerSettings(now));
+    settle();
+    written = file();
+    EXPECT_EQ(written, FormatPlayerSettings(now));
   }
 }
 
@@ -119,11 +132,11 @@ TEST_F(VolumeRun, ASwitchBetweenFullScreenAndAWindowIsRemembered) {
   EXPECT_EQ(file(), "");  // the display as it opened is no change
   ToggleFullScreen();     // as Alt+Enter does
   ASSERT_TRUE(GraphicsFullScreen());
-  run->step();
+  settle();
   remembered.fullScreen = true;
   EXPECT_EQ(file(), FormatPlayerSettings(remembered));
   ToggleFullScreen();
-  run->step();
+  settle();
   remembered.fullScreen = false;
   EXPECT_EQ(file(), FormatPlayerSettings(remembered));
 }
@@ -215,6 +228,40 @@ TEST_F(VolumeRun, TheIndicatorShowsOverAnyScreenAndNeverFreezesIntoAPausedWave) 
   tap({TPauseControl::KEY_P});
   EXPECT_FALSE(pauseControl->paused());
   EXPECT_EQ(BannerLetters(), 0);
+}
+
+// What has not been written when the game ends is written then; a settings file that cannot be
+// written is said once on stderr, however often it fails, and the game plays on.
+TEST_F(VolumeRun, NothingIsLostAtTheEndAndAFailingSaveIsSaidOnceWhilePlayGoesOn) {
+  start({});
+  tap({TVolumeControl::KEY_MUSIC_UP});
+  run.reset();
+  PlayerSettings louder;
+  louder.musicVolume = 8;
+  EXPECT_EQ(file(), FormatPlayerSettings(louder));
+
+  // A folder stands where the file would be replaced.
+  std::filesystem::remove(_dir.file("config/starwrack/settings"));
+  std::filesystem::create_directory(_dir.file("config/starwrack/settings"));
+  start(louder);
+  ::testing::internal::CaptureStderr();
+  for (int round = 0; round < 3; ++round) {
+    tap({TVolumeControl::KEY_EFFECTS_DOWN, TVolumeControl::KEY_MUTE});
+    settle();
+  }
+  ToggleFullScreen();
+  settle();
+  const int frames = run->frame();
+  run->runUntil(frames + 10);
+  EXPECT_EQ(run->frame(), frames + 10);  // play goes on
+  EXPECT_FALSE(run->ended());
+  EXPECT_TRUE(volumeControl->settings().muted);
+  run.reset();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("settings are not remembered"), std::string::npos) << said;
+  EXPECT_NE(said.find(_dir.file("config/starwrack/settings")), std::string::npos) << said;
+  EXPECT_TRUE(std::filesystem::is_directory(_dir.file("config/starwrack/settings")));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TVolumeControl::TVolumeControl(PlayerSettings remembered, std::filesystem::path 
 }
 
 TVolumeControl::~TVolumeControl() {
-  if (windowResized(true)) remember();
+  if (windowResized(true) || _changedAt >= 0) remember();
 }
 
 float TVolumeControl::Loudness(int step) {
@@ -63,25 +63,32 @@ void TVolumeControl::update() {
     _settings.fullScreen = fullScreen;
     changed = true;
   }
-  changed = windowResized(false) || changed;
-  if (changed) remember();
+  const std::int64_t now = Clock().nowMs();
+  if (changed) _changedAt = now;
+  // A window size is taken only once it has held, and is written at once (with any change
+  // still waiting).
+  const bool resized = windowResized(false);
+  if (resized || (_changedAt >= 0 && now - _changedAt >= SAVE_SETTLE_MS)) remember();
 }
 
 bool TVolumeControl::windowResized(bool now) {
-  if (!GraphicsOpen()) return false;
-  int w = 0, h = 0;
-  GetWindowedSize(w, h);
-  const std::int64_t time = Clock().nowMs();
-  if (w != _windowWidth || h != _windowHeight) {
-    _windowWidth = w;
-    _windowHeight = h;
-    _resizedAt = time;
+  // Once the display has closed (the program ends), the size last seen is the window's last.
+  if (GraphicsOpen()) {
+    int w = 0, h = 0;
+    GetWindowedSize(w, h);
+    if (w != _windowWidth || h != _windowHeight) {
+      _windowWidth = w;
+      _windowHeight = h;
+      _resizedAt = Clock().nowMs();
+    }
   }
-  if (_resizedAt < 0 || (!now && time - _resizedAt < WINDOW_SETTLE_MS)) return false;
+  if (_resizedAt < 0 || (!now && Clock().nowMs() - _resizedAt < WINDOW_SETTLE_MS)) return false;
   _resizedAt = -1;
-  if (w == _settings.windowWidth && h == _settings.windowHeight) return false;
-  _settings.windowWidth = w;
-  _settings.windowHeight = h;
+  if (_windowWidth == _settings.windowWidth && _windowHeight == _settings.windowHeight) {
+    return false;
+  }
+  _settings.windowWidth = _windowWidth;
+  _settings.windowHeight = _windowHeight;
   return true;
 }
 
@@ -110,6 +117,7 @@ void TVolumeControl::apply() {
 }
 
 void TVolumeControl::remember() {
+  _changedAt = -1;
   if (_file.empty()) return;
   std::string error;
   if (SavePlayerSettings(_file, _settings, error)) {

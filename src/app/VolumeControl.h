@@ -2,6 +2,10 @@
 // effect at once on the sound engine, is remembered in the settings file, and shows for two
 // seconds in a corner of the screen, whatever the game shows. The control also remembers a
 // switch between full screen and a window (Alt+Enter), and the size the player gives the window.
+//
+// Writing the file costs a wait for the disk, on the thread that runs the game's frames: the
+// settings are written once they have held for a moment (a run of key presses or a dragged
+// window edge is one write) and when the control ends with the game, so nothing is lost.
 #pragma once
 
 #include <cstdint>
@@ -21,14 +25,17 @@ class TVolumeControl {
   static constexpr int SHOW_MS = 2000;
   /// The music's share of its volume while the game is paused.
   static constexpr float PAUSED_MUSIC = 0.5f;
-  /// A new window size is written once it has held this long (milliseconds of the installed
+  /// A new window size is taken once it has held this long (milliseconds of the installed
   /// clock): dragging a window's edge resizes it many times a second.
   static constexpr int WINDOW_SETTLE_MS = 500;
+  /// Changed settings are written once no change has come for this long (milliseconds of the
+  /// installed clock): keys pressed in a row are written together.
+  static constexpr int SAVE_SETTLE_MS = 500;
 
   /// Starts from the remembered settings and puts their volumes on the global sound engine.
   /// Changes are written to `file` (empty: not remembered).
   TVolumeControl(PlayerSettings remembered, std::filesystem::path file);
-  /// Writes a window size that had not settled yet.
+  /// Writes what has not been written yet, a window size that had not settled included.
   ~TVolumeControl();
   TVolumeControl(const TVolumeControl&) = delete;
   TVolumeControl& operator=(const TVolumeControl&) = delete;
@@ -50,9 +57,10 @@ class TVolumeControl {
 
  private:
   void apply();
+  /// Writes the settings file; a failure is said once on stderr, and play goes on.
   void remember();
   /// True when the window's size changed and has held for WINDOW_SETTLE_MS, or has not yet
-  /// been written and `now` is set.
+  /// been taken and `now` is set.
   bool windowResized(bool now);
 
   PlayerSettings _settings;
@@ -63,4 +71,5 @@ class TVolumeControl {
   std::int64_t _shownAt = -1;   ///< the installed clock's reading at the last change; -1: none
   int _windowWidth = 0, _windowHeight = 0;  ///< the window's size as last seen
   std::int64_t _resizedAt = -1;  ///< when it was first seen at that size; -1: nothing waits
+  std::int64_t _changedAt = -1;  ///< when the settings last changed unwritten; -1: all written
 };
