@@ -161,14 +161,15 @@ TEST_F(PlayedEndToEnd, AVolumeKeyShowsTheVolumesAndIsRemembered) {
   EXPECT_TRUE(WaitForScreen(*game, dir.file("volume.png"),
                             [](const std::string& s) { return IndicatorWhite(s) > 900; }, 1500))
       << "the volume indicator never showed";
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_LT(IndicatorWhite(shot("volume-gone.png")), 100);
+  // Written once the change has held for half a second, in play.
   std::ifstream in(dir.file("config/starwrack/settings"));
   const std::string settings((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
   EXPECT_NE(settings.find("music_volume = 8\n"), std::string::npos) << settings;
   EXPECT_NE(settings.find("effects_volume = 7\n"), std::string::npos) << settings;
-
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  EXPECT_LT(IndicatorWhite(shot("volume-gone.png")), 100);
   ASSERT_TRUE(game->requestClose());
   EXPECT_EQ(game->waitExit(15000), 0);
 }
