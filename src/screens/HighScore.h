@@ -75,12 +75,13 @@ class THighScore : public TInfoScreen {
   /// at place (1..10); the name there stays until the entry is named. storeNewEntries stores it
   /// under the name its row has then.
   void insertScore(int place);
-  /// Stores the scores inserted since the last store into the table as the file holds it now,
-  /// under the file's lock: each goes to the place it earns there, below equal scores, so the
-  /// scores that other copies of the game stored meanwhile stay. Writes only when there is a
-  /// new score; the table in memory becomes the stored one. A score that cannot be stored stays
-  /// in the table in memory and is tried again next time (reported once a run). True when
-  /// nothing is left unstored.
+  /// Stores the scores that this object inserted since its last store (a score is inserted and
+  /// stored through the same object) into the table as the file holds it now, under the file's
+  /// lock: each goes to the place it earns there, below equal scores, so the scores that other
+  /// copies of the game stored meanwhile stay. Writes only when there is a new score; the table
+  /// in memory becomes the stored one. A score that cannot be stored stays in the table in
+  /// memory and is tried again next time (reported once a run). True when nothing is left
+  /// unstored.
   bool storeNewEntries();
 
   /// Finishes a pending name entry as Enter would, with the name as far as it was typed, and
@@ -117,8 +118,9 @@ class THighScore : public TInfoScreen {
   /// saveFile without the lock, for a caller that holds it.
   bool writeTable();
 
-  int _newRow = -1;              ///< row (0..9) of the score insertScore put in; -1: none
-  std::vector<Entry> _unstored;  ///< new scores of this run that are not in the file yet
   /// One pass of lettering: title, names, scores, the name field and the storing of its name.
   void drawTable(float titleScale);
+
+  int _newRow = -1;              ///< row (0..9) of the score insertScore put in; -1: none
+  std::vector<Entry> _unstored;  ///< new scores of this run that are not in the file yet
 };
