@@ -79,6 +79,12 @@ void InputState::loseFocus() {
   if (_listener) _listener->focusLost();
   letGoOfEverything();
   _focusLost = true;
+  _hasFocus = false;
+}
+
+void InputState::gainFocus() {
+  if (_listener) _listener->focusGained();
+  _hasFocus = true;
 }
 
 bool InputState::takeFocusLoss() {

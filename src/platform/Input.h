@@ -47,6 +47,7 @@ class IInputListener {
   virtual void charTyped(int c) = 0;
   virtual void allReleased() = 0;
   virtual void focusLost() = 0;
+  virtual void focusGained() = 0;
   virtual void joystickSet(int port, bool present, bool controller) = 0;
   virtual void joyAxesSet(int port, float x, float y) = 0;
   virtual void joyButtonPressed(int port, int button) = 0;
@@ -68,8 +69,13 @@ class InputState {
   /// The window lost the keyboard focus: every key and button up, and the loss kept until
   /// takeFocusLoss asks for it.
   void loseFocus();
+  /// The window has the keyboard focus again.
+  void gainFocus();
   /// True when the focus was lost since the last call.
   bool takeFocusLoss();
+  /// Whether the window has the keyboard focus: true until it is first lost, so that a window
+  /// that never hears of its focus (no window manager) plays as one that has it.
+  bool hasFocus() const { return _hasFocus; }
 
   /// A joystick plugged in (a game controller when `controller`) or pulled out; either way
   /// the port starts again with nothing held or counted.
@@ -124,6 +130,7 @@ class InputState {
   std::array<int, 256> _hits{};
   std::deque<int> _chars;
   bool _focusLost = false;
+  bool _hasFocus = true;
   std::array<Joy, MAX_JOYSTICKS> _joys{};
   IInputListener* _listener = nullptr;
 };
