@@ -23,7 +23,8 @@ constexpr int MAX_JOY_BUTTONS = 16;
 
 /// What the player does, whatever the device. Turning is not among them: the keyboard turns
 /// with Left and Right, a joystick points its stick (or a pad's d-pad) where the ship should head.
-enum class Action { Thrust, Reverse, Fire, Start, Back };
+/// Erase takes the last letter of a name back (a pad's B; a raw joystick has none).
+enum class Action { Thrust, Reverse, Fire, Start, Back, Erase };
 
 /// The keyboard, where a device is asked for; the joysticks are their ports 0 and up.
 constexpr int KEYBOARD = -1;
