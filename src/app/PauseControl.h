@@ -19,8 +19,9 @@ class TPauseControl {
 
   /// Once a frame, before the state machine: reads the pause keys, the focus and whether the
   /// player's pad is still there, and pauses or goes on. The first update that finds a wave in
-  /// play (the frame after its first) pauses it when the window has not the focus. True when this frame is a paused one:
-  /// the caller then shows it with showPausedFrame and does not step the game.
+  /// play (the frame after its first) pauses it when the window has not the focus. True when
+  /// this frame is a paused one: the caller then shows it with showPausedFrame and does not
+  /// step the game.
   bool update(bool waveInPlay);
   bool paused() const { return _paused; }
   /// One paused frame: the frame that stood still, presented again (the banner is drawn over

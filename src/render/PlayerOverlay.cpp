@@ -50,7 +50,8 @@ void DrawVolumeRow(std::string_view label, int volume, int steps, bool muted, fl
   } else {
     SetColor(255, 255, 255);
   }
-  DrawVectorText(label, boxesX - 12 - VectorTextWidth(label, LABEL_SCALE), y, LABEL_SCALE, LABEL_SCALE);
+  DrawVectorText(label, boxesX - 12 - VectorTextWidth(label, LABEL_SCALE), y, LABEL_SCALE,
+                 LABEL_SCALE);
   for (int step = 0; step < steps; ++step) {
     const float x = boxesX + static_cast<float>(step) * (BOX + BOX_GAP);
     if (step < volume) {
@@ -86,7 +87,7 @@ void DrawVolumeIndicator(int music, int effects, int steps, bool muted) {
   if (muted) {
     SetColor(255, 60, 60);
     const std::string_view off = "SOUND OFF";
-    DrawVectorText(off, SCREEN_WIDTH - MARGIN - VectorTextWidth(off, LABEL_SCALE), bottom - 2 * ROW,
-                   LABEL_SCALE, LABEL_SCALE);
+    DrawVectorText(off, SCREEN_WIDTH - MARGIN - VectorTextWidth(off, LABEL_SCALE),
+                   bottom - 2 * ROW, LABEL_SCALE, LABEL_SCALE);
   }
 }

@@ -29,7 +29,6 @@ std::unique_ptr<TGInput> TGInput::Create(int x, int y, const std::string& text) 
   field->Y = y;
   field->text = text;
   field->time = MilliSecs();
-  field->padInUse = JoyCount() > 0;
   for (int port = 0; port < MAX_JOYSTICKS; ++port) {
     Stick& stick = field->_sticks[port];
     stick.x = Lean(JoyX(port));
@@ -38,6 +37,10 @@ std::unique_ptr<TGInput> TGInput::Create(int x, int y, const std::string& text) 
     stick.turnAt = std::numeric_limits<int>::max();
   }
   return field;
+}
+
+bool TGInput::showsPadLetter() const {
+  return !keyboardTyping && JoyCount() > 0 && text.size() < MAX_LENGTH;
 }
 
 std::string TGInput::finishedText() const {
@@ -49,7 +52,7 @@ std::string TGInput::finishedText() const {
 
 bool TGInput::takeChar(int c) {
   // The keyboard types: the pad's letter under the cursor would only be in the way.
-  if (c > 0) padInUse = false;
+  if (c > 0) keyboardTyping = true;
   if (c > 0 && text.size() < MAX_LENGTH) {
     switch (c) {
       case KEY_BACKSPACE:
@@ -116,7 +119,7 @@ bool TGInput::takePads() {
       stick.turnAt = now + TURN_REPEAT_PERIOD_MS;
     }
 
-    if (turn != 0 || takes > 0 || backs > 0) padInUse = true;
+    if (turn != 0 || takes > 0 || backs > 0) keyboardTyping = false;
     if (turn != 0 && text.size() < MAX_LENGTH) turnLetter(turn);
     for (; backs > 0 && !text.empty(); --backs) {
       padLetter = text.back();

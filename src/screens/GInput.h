@@ -39,9 +39,9 @@ class TGInput {
 
   /// The text as Enter leaves it: "___" when empty, shorter texts filled up with "_" to three.
   std::string finishedText() const;
-  /// True while the letter under the cursor is shown: a joystick is there and the keyboard
-  /// has not typed since, and the name has room for it.
-  bool showsPadLetter() const { return padInUse && text.size() < MAX_LENGTH; }
+  /// True while the letter under the cursor is shown: a joystick is plugged in, the keyboard
+  /// has not typed since a joystick was last used, and the name has room for it.
+  bool showsPadLetter() const;
 
   std::string text;     ///< typed so far, one byte per character
   bool enabled = true;  ///< false: keys are not read and no cursor is drawn
@@ -51,8 +51,8 @@ class TGInput {
   int X = 0;
   int Y = 0;
   int time = 0;  ///< MilliSecs() of the last blink toggle
-  char padLetter = 'A';  ///< the letter under the cursor that a joystick turns and takes
-  bool padInUse = false;  ///< the letter under the cursor is shown
+  char padLetter = 'A';         ///< the letter under the cursor that a joystick turns and takes
+  bool keyboardTyping = false;  ///< the keyboard typed last: the letter under the cursor hides
 
  private:
   /// Where one joystick's stick leans: -1, 0 or 1 each way (y down), and when a held up or
