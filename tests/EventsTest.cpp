@@ -139,18 +139,26 @@ TEST_F(EventsTest, EitherShiftHoldsTheCommonShiftCode) {
   EXPECT_FALSE(KeyDown(16));
 }
 
-TEST_F(EventsTest, LosingFocusReleasesHeldKeys) {
+TEST_F(EventsTest, LosingFocusReleasesHeldKeysAndTheFocusIsKeptUntilRegained) {
   Key(SDL_SCANCODE_UP, true);
   PumpEvents();
+  ASSERT_TRUE(Input().hasFocus());
   SDL_Event event{};
   event.type = SDL_WINDOWEVENT;
   event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
   ASSERT_EQ(SDL_PushEvent(&event), 1);
   PumpEvents();
   EXPECT_FALSE(KeyDown(KEY_UP));  // the ship does not fly on by itself
-  // The loss is kept for the game to see once (a wave in play pauses on it).
+  // The loss is kept for the game to see once (a wave in play pauses on it), and whether the
+  // window has the focus for as long as it has not (a wave that begins then begins paused).
   EXPECT_TRUE(Input().takeFocusLoss());
   EXPECT_FALSE(Input().takeFocusLoss());
+  PumpEvents();
+  EXPECT_FALSE(Input().hasFocus());
+  event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  ASSERT_EQ(SDL_PushEvent(&event), 1);
+  PumpEvents();
+  EXPECT_TRUE(Input().hasFocus());
 }
 
 TEST_F(EventsTest, AQuitEventIsACloseRequest) {

@@ -432,13 +432,68 @@ TEST_F(GameStatesTest, ACloseRequestEndsTheProgramAtOnceInEveryState) {
     RequestTerminate();
     frame();
     EXPECT_EQ(ends, 1);
-    if (state == STATE_HIGHSCORE) {
+    if (state == STATE_HIGHSCORE || state == STATE_GAMEOVER) {
       const std::vector<Record> table = TableInFile();
       ASSERT_EQ(table.size(), 10u);
-      EXPECT_EQ(table[0].name, "Z__");
+      EXPECT_EQ(table[0].name, state == STATE_HIGHSCORE ? "Z__" : "___");
       EXPECT_EQ(table[0].value, 4321);
+      // The next state starts from the file as it was.
+      WriteWholeFile(std::string(HIGHSCORE_FILE_NAME), before);
+      highScore->LoadFile();
     } else {
       EXPECT_EQ(ReadWholeFile(std::string(HIGHSCORE_FILE_NAME)), before);
+    }
+  }
+}
+
+// A close request on the game-over page, before the table is reached, keeps a score that
+// earns a place as the table keeps one closed before it was named, once, whether the frame or
+// the main loop sees it (or both); a score without a place leaves the file as it was.
+TEST_F(GameStatesTest, ACloseRequestOnGameOverKeepsAScoreThatEarnsAPlace) {
+  struct Case {
+    const char* when;
+    int score;
+    bool byTheFrame;
+    bool byTheMainLoop;
+    int place;  // 0: none
+  };
+  const Case cases[] = {
+      {"seen by the frame", 480, true, false, 2},
+      {"seen by the main loop", 480, false, true, 2},
+      {"seen by both", 9000, true, true, 1},
+      {"a score without a place", 40, true, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    ClearTerminate();
+    ends = 0;
+    for (int i = 0; i < 10; ++i) {
+      scoreNames[i] = "P" + std::to_string(i) + "P";
+      scoreValues[i] = 500 - 50 * i;
+    }
+    ASSERT_TRUE(highScore->saveFile());
+    const std::vector<Record> before = TableInFile();
+    ASSERT_EQ(before.size(), 10u);
+
+    goTo(STATE_GAMEOVER, STATE_PLAY_WAVE2, c.score);
+    frame();
+    RequestTerminate();
+    if (c.byTheFrame) {
+      frame();
+      EXPECT_EQ(ends, 1);
+    }
+    if (c.byTheMainLoop) RunMainLoop();
+
+    std::vector<Record> expected = before;
+    if (c.place > 0) {
+      expected.insert(expected.begin() + (c.place - 1), Record{"___", c.score});
+      expected.pop_back();
+    }
+    const std::vector<Record> table = TableInFile();
+    ASSERT_EQ(table.size(), 10u);
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_EQ(table[i].name, expected[i].name) << "place " << i + 1;
+      EXPECT_EQ(table[i].value, expected[i].value) << "place " << i + 1;
     }
   }
 }

@@ -161,6 +161,31 @@ TEST_F(InfoScreenTest, TheTitleShowsTheJoystickPictureOnlyWhenAJoystickWasFound)
   EXPECT_GT(with, 100);
 }
 
+// The name entry in first place, with a joystick plugged in: the letter under the cursor stands
+// in the name's first place, and a line under the table says how to enter a name. Without one,
+// neither shows.
+TEST_F(InfoScreenTest, TheNameEntryShowsAJoysticksLetterAndHowToUseIt) {
+  // The first place's name at (-140, -65): its first letter on screen near (260, 235).
+  auto letterArea = [] { return CountPixels(258, 212, 20, 28, Lit); };
+  auto hintArea = [] { return CountPixels(0, 568, 800, 32, Lit); };
+  for (const bool joystick : {false, true}) {
+    SCOPED_TRACE(joystick ? "a pad plugged in" : "no joystick");
+    Input().setJoystick(0, joystick, true);
+    THighScore table;
+    table.LoadFile();
+    score = 10;
+    table.Init();
+    ASSERT_EQ(table._lowerScoreFound, 1);
+    NextFrame(table);
+    EXPECT_EQ(letterArea() > 20, joystick);
+    EXPECT_EQ(hintArea() > 100, joystick);
+    table.finishEntry();
+  }
+  Input().setJoystick(0, false);
+  score = 0;
+  THighScore().LoadFile();  // the table as the file has it, without the entries made here
+}
+
 TEST_F(InfoScreenTest, EnumerateJoysticksListsPresentPortsInPairs) {
   struct Case {
     std::vector<int> present;

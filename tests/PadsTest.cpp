@@ -22,6 +22,7 @@
 #include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/Input.h"
+#include "screens/HighScore.h"
 #include "screens/HighScoreSettings.h"
 #include "support/EndToEnd.h"
 #include "support/RecordingSoundEngine.h"
@@ -431,6 +432,29 @@ TEST_F(PadGameTest, ThePlayersPadPulledOutInAWavePausesItUntilAPadOrAKeyGoesOn) 
   _run->step();
   EXPECT_FALSE(pauseControl->paused());
   EXPECT_TRUE(Ship()._keyboard);
+}
+
+// A pad game that earns a place: the name is entered with the pad alone, as the window's events
+// bring its presses in, and the table keeps it.
+TEST_F(PadGameTest, APadPlayerNamesANewHighScoreWithThePad) {
+  VirtualPad pad(KNOWN_VENDOR);
+  _run->step();
+  Press(pad, 5);  // Start
+  ASSERT_TRUE(StepUntil(STATE_WAVE1_INTRO, 2));
+  Press(pad, 5);
+  ASSERT_TRUE(StepUntil(STATE_PLAY_WAVE1, 2));
+  score += 4321;
+  Ship()._lives = 0;
+  ASSERT_TRUE(StepUntil(STATE_GAMEOVER, 2));
+  const int scored = score;
+  ASSERT_TRUE(StepUntil(STATE_HIGHSCORE, 85 * 5));
+
+  // Up twice turns A to C, A takes it; A takes the next place's A; up turns to B, Start ends.
+  for (const int button : {11, 11, 7, 7, 11, 5}) Press(pad, button);
+  ASSERT_TRUE(StepUntil(STATE_INTRO, 85 * 7)) << "the name entry never ended";
+  THighScore().LoadFile();
+  EXPECT_EQ(scoreNames[0], "CAB");
+  EXPECT_EQ(scoreValues[0], scored);
 }
 
 TEST_F(PadGameTest, BackActsAsEscape) {

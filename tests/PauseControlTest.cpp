@@ -184,4 +184,83 @@ TEST(PauseControlTest, OnlyAWaveInPlayPausesAndLosingTheFocusPausesIt) {
   EXPECT_TRUE(run.ended());
 }
 
+// The window loses the focus on a wave's intro and nobody comes back: the intro runs out and
+// the wave begins paused, whichever wave it is and whoever plays, and stays so until the player
+// is back and goes on. With the focus back before the wave begins, it plays.
+TEST(PauseControlTest, AWaveThatBeginsWithoutTheFocusBeginsPaused) {
+  struct Case {
+    const char* what;
+    int intro;
+    bool pad;
+    bool focusBack;
+  };
+  const Case cases[] = {
+      {"the first wave's intro, keyboard", STATE_WAVE1_INTRO, false, false},
+      {"the first wave's intro, pad", STATE_WAVE1_INTRO, true, false},
+      {"an intro between waves, keyboard", STATE_WAVE2_INTRO, false, false},
+      {"an intro between waves, pad", STATE_WAVE3_INTRO, true, false},
+      {"the focus back before the wave begins", STATE_WAVE1_INTRO, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameRunOptions options;
+    options.openGraphics = false;
+    TGameRun run(std::move(options));
+    Input().setJoystick(0, c.pad, true);
+    // Start on the title and on an intro: the pad's, or Space.
+    const auto start = [&] {
+      if (c.pad) {
+        Input().pressPadButton(0, PadButton::Start);
+        Input().releasePadButton(0, PadButton::Start);
+      } else {
+        Input().pressKey(KEY_SPACE);
+        Input().releaseKey(KEY_SPACE);
+      }
+      run.step();
+    };
+    run.step();
+    start();
+    ASSERT_EQ(run.state(), STATE_WAVE1_INTRO);
+    while (run.state() != c.intro) {
+      start();  // skips the intro
+      ASSERT_TRUE(InWave(run.state()));
+      if (run.state() == STATE_PLAY_WAVE2) gameField->human()->_kills = 100;
+      run.clock().advance(50000);  // waves 1 and 3 end on their clock
+      for (int i = 0; i < 3 && InWave(run.state()); ++i) run.step();
+      ASSERT_FALSE(pauseControl->paused());
+    }
+    ASSERT_EQ(gameField->human()->_keyboard, !c.pad);
+
+    Input().loseFocus();
+    run.step();
+    if (c.focusBack) Input().gainFocus();
+    for (int i = 0; i < 85 * 6 && !InWave(run.state()); ++i) run.step();
+    ASSERT_EQ(run.state(), c.intro + 1) << "the intro runs out by itself";
+    run.step();
+    EXPECT_EQ(pauseControl->paused(), !c.focusBack);
+    if (c.focusBack) continue;
+
+    const int stoodAt = MilliSecs();
+    const int lives = gameField->human()->_lives;
+    for (int i = 0; i < 85 * 20; ++i) run.step();
+    EXPECT_TRUE(pauseControl->paused());
+    EXPECT_EQ(MilliSecs(), stoodAt) << "the wave's clock stands still";
+    EXPECT_EQ(run.state(), c.intro + 1);
+    EXPECT_EQ(gameField->human()->_lives, lives);
+
+    // Back at the window, the player goes on with what they play with.
+    Input().gainFocus();
+    if (c.pad) {
+      start();
+    } else {
+      Input().pressKey(TPauseControl::KEY_P);
+      Input().releaseKey(TPauseControl::KEY_P);
+      run.step();
+    }
+    EXPECT_FALSE(pauseControl->paused());
+    run.step();
+    EXPECT_GT(MilliSecs(), stoodAt);
+  }
+}
+
 }  // namespace

@@ -197,7 +197,7 @@ Written WriteSample(const std::string& folder, const std::string& version = Game
       {K::JoyRelease, 0, 5},  {K::Joystick, 1, 0},     {K::Joystick, 2, 2},
       {K::PadPress, 2, static_cast<int>(PadButton::RightTrigger)},
       {K::PadRelease, 2, static_cast<int>(PadButton::RightTrigger)},
-      {K::CloseRequest}};
+      {K::CloseRequest},      {K::FocusGained}};
   for (int frame = 0; frame < 200; ++frame) {
     writer.addFrame(5 + frame * 12, frame == 100 ? all : std::vector<RecordedEvent>{});
   }
@@ -220,7 +220,7 @@ TEST(RecordingReaderTest, ReadsBackWhatWasWritten) {
   ASSERT_EQ(rec.startEvents.size(), 1u);
   ASSERT_EQ(rec.frames.size(), 200u);
   EXPECT_EQ(rec.frames[199].clockMs, 5 + 199 * 12);
-  ASSERT_EQ(rec.frames[100].eventCount, 13u);
+  ASSERT_EQ(rec.frames[100].eventCount, 14u);
   const RecordedEvent& axes = rec.events[rec.frames[100].firstEvent + 5];
   EXPECT_EQ(axes, (RecordedEvent{RecordedEvent::Kind::JoyAxes, 0, 0, -1.0f, 0.5f}));
   const RecordedEvent& trigger = rec.events[rec.frames[100].firstEvent + 10];
@@ -279,7 +279,7 @@ TEST(RecordingReaderTest, RefusesEachDamagedFileWithItsReason) {
       {"unknown record", sample.header + Chunk(start + "Z"), "the recording's data is damaged"},
       {"key code out of range", withFrame(std::string("F\x0c\x01\x01\xac\x02", 6)),
        "a frame's input is damaged"},
-      {"unknown event", withFrame(std::string("F\x0c\x01\x0d", 4)),
+      {"unknown event", withFrame(std::string("F\x0c\x01\x0e", 4)),
        "a frame's input is damaged"},
       {"pad button out of range", withFrame(std::string("F\x0c\x01\x0b\x00\x17", 6)),
        "a frame's input is damaged"},

@@ -83,8 +83,9 @@ TGameRun::TGameRun(GameRunOptions options) {
   SetClock(&_clock);
   SetEndProgramHandler([this] { _ended = true; });
   SetGraphicsBackend(options.backend);
-  // Nothing from an earlier run in this process may reach this one.
+  // Nothing from an earlier run in this process may reach this one; the window has the focus.
   Input().releaseAll();
+  Input().gainFocus();
   FlushKeys();
   FlushJoy(-1);
 
@@ -106,6 +107,7 @@ TGameRun::~TGameRun() {
   SetEndProgramHandler(nullptr);
   SetClock(nullptr);
   Input().releaseAll();
+  Input().gainFocus();
   FlushKeys();
   std::error_code ec;
   std::filesystem::current_path(_previousFolder, ec);

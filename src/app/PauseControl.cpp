@@ -36,6 +36,8 @@ bool TPauseControl::update(bool waveInPlay) {
   // Every key is asked every frame, so that a press outside a wave does not pause the next.
   const int pauseKeys = KeyHit(KEY_P) + KeyHit(KEY_PAUSE);
   const bool focusLost = Input().takeFocusLoss();
+  const bool waveBegins = waveInPlay && !_waveWasInPlay;
+  _waveWasInPlay = waveInPlay;
   if (_paused) {
     if (BackHit() > 0) {
       EndProgram();
@@ -51,7 +53,8 @@ bool TPauseControl::update(bool waveInPlay) {
       if (PlayersPadGone()) Player()->_keyboard = true;
       resume();
     }
-  } else if (waveInPlay && (pauseKeys > 0 || focusLost || PlayersPadGone())) {
+  } else if (waveInPlay && (pauseKeys > 0 || focusLost || PlayersPadGone() ||
+                            (waveBegins && !Input().hasFocus()))) {
     pause();
   }
   return _paused;
@@ -116,6 +119,7 @@ void TPauseControl::drawOverlay() const {
 void TPauseControl::reset() {
   hold(false);
   if (_paused) resume();
+  _waveWasInPlay = false;
   _still.reset();
   _stillIsFresh = false;
 }

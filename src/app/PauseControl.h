@@ -1,5 +1,7 @@
 // Pausing a wave in play. P or the Pause key pauses it; the window losing the keyboard focus
-// and the player's pad being pulled out pause it by themselves. P or Pause again, or Start on a
+// and the player's pad being pulled out pause it by themselves, and a wave that begins while the
+// window has not the focus (lost on a wave's intro, say) begins paused: nobody is there to play
+// it. P or Pause again, or Start on a
 // pad, goes on exactly where it stopped: a pad player then plays on with the pad that pressed
 // Start, and with the keyboard when a key went on while the pad is still gone. While paused
 // the game's clock stands still and the state machine does not step, so nothing of the game
@@ -16,8 +18,10 @@ class TPauseControl {
   static constexpr int KEY_PAUSE = 19;
 
   /// Once a frame, before the state machine: reads the pause keys, the focus and whether the
-  /// player's pad is still there, and pauses or goes on. True when this frame is a paused one:
-  /// the caller then shows it with showPausedFrame and does not step the game.
+  /// player's pad is still there, and pauses or goes on. The first update that finds a wave in
+  /// play (the frame after its first) pauses it when the window has not the focus. True when
+  /// this frame is a paused one: the caller then shows it with showPausedFrame and does not
+  /// step the game.
   bool update(bool waveInPlay);
   bool paused() const { return _paused; }
   /// One paused frame: the frame that stood still, presented again (the banner is drawn over
@@ -46,6 +50,7 @@ class TPauseControl {
 
   bool _paused = false;
   bool _held = false;
+  bool _waveWasInPlay = false;  ///< a wave was in play at the last update
   TImagePtr _still;             ///< the frame that stays on screen while paused
   bool _stillIsFresh = false;  ///< _still holds the last frame shown, without overlays
 };

@@ -59,6 +59,7 @@ void TRecorder::keyReleased(int vk) { add(RecordedEvent::Kind::KeyRelease, vk); 
 void TRecorder::charTyped(int c) { add(RecordedEvent::Kind::Char, c); }
 void TRecorder::allReleased() { add(RecordedEvent::Kind::ReleaseAll); }
 void TRecorder::focusLost() { add(RecordedEvent::Kind::FocusLost); }
+void TRecorder::focusGained() { add(RecordedEvent::Kind::FocusGained); }
 void TRecorder::joystickSet(int port, bool present, bool controller) {
   add(RecordedEvent::Kind::Joystick, port, present ? (controller ? 2 : 1) : 0);
 }

@@ -37,6 +37,7 @@ class TRecorder : public IInputListener {
   void charTyped(int c) override;
   void allReleased() override;
   void focusLost() override;
+  void focusGained() override;
   void joystickSet(int port, bool present, bool controller) override;
   void joyAxesSet(int port, float x, float y) override;
   void joyButtonPressed(int port, int button) override;

@@ -79,6 +79,7 @@ void PutEvents(std::string& out, const std::vector<RecordedEvent>& events) {
         break;
       case RecordedEvent::Kind::ReleaseAll:
       case RecordedEvent::Kind::FocusLost:
+      case RecordedEvent::Kind::FocusGained:
       case RecordedEvent::Kind::CloseRequest:
         break;
     }
@@ -184,6 +185,7 @@ bool ReadEvent(Reader& in, RecordedEvent& e) {
       return in.ok() && e.a < MAX_JOYSTICKS && ValidAxis(e.x) && ValidAxis(e.y);
     case RecordedEvent::Kind::ReleaseAll:
     case RecordedEvent::Kind::FocusLost:
+    case RecordedEvent::Kind::FocusGained:
     case RecordedEvent::Kind::CloseRequest:
       return in.ok();
   }

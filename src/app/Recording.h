@@ -32,6 +32,7 @@ struct RecordedEvent {
     CloseRequest,
     PadPress,          ///< a = port, b = a game controller's button by place
     PadRelease,        ///< a = port, b = a game controller's button by place
+    FocusGained,
   };
   Kind kind = Kind::KeyPress;
   int a = 0;

@@ -48,6 +48,7 @@ void TReplayer::apply(const RecordedEvent& e) {
     case RecordedEvent::Kind::Char: input.typeChar(e.a); break;
     case RecordedEvent::Kind::ReleaseAll: input.releaseAll(); break;
     case RecordedEvent::Kind::FocusLost: input.loseFocus(); break;
+    case RecordedEvent::Kind::FocusGained: input.gainFocus(); break;
     case RecordedEvent::Kind::Joystick: input.setJoystick(e.a, e.b != 0, e.b == 2); break;
     case RecordedEvent::Kind::JoyAxes: input.setJoyAxes(e.a, e.x, e.y); break;
     case RecordedEvent::Kind::JoyPress: input.pressJoyButton(e.a, e.b); break;

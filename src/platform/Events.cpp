@@ -323,6 +323,7 @@ void PumpEvents() {
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) LiveInput().loseFocus();
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) LiveInput().gainFocus();
         // The present reads the window's size anew each frame; the size is noted to be
         // remembered.
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {

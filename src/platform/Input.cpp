@@ -32,6 +32,7 @@ constexpr Binding BINDINGS[] = {
     {Action::Fire, KEY_SPACE, 5, {PadButton::South, NONE}},
     {Action::Start, KEY_SPACE, 0, {PadButton::Start, NONE}},
     {Action::Back, KEY_ESCAPE, -1, {PadButton::Back, NONE}},
+    {Action::Erase, KEY_BACKSPACE, -1, {PadButton::East, NONE}},
 };
 
 const Binding& BindingOf(Action action) {
@@ -79,6 +80,12 @@ void InputState::loseFocus() {
   if (_listener) _listener->focusLost();
   letGoOfEverything();
   _focusLost = true;
+  _hasFocus = false;
+}
+
+void InputState::gainFocus() {
+  if (_listener) _listener->focusGained();
+  _hasFocus = true;
 }
 
 bool InputState::takeFocusLoss() {

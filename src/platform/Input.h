@@ -23,7 +23,8 @@ constexpr int MAX_JOY_BUTTONS = 16;
 
 /// What the player does, whatever the device. Turning is not among them: the keyboard turns
 /// with Left and Right, a joystick points its stick (or a pad's d-pad) where the ship should head.
-enum class Action { Thrust, Reverse, Fire, Start, Back };
+/// Erase takes the last letter of a name back (a pad's B; a raw joystick has none).
+enum class Action { Thrust, Reverse, Fire, Start, Back, Erase };
 
 /// The keyboard, where a device is asked for; the joysticks are their ports 0 and up.
 constexpr int KEYBOARD = -1;
@@ -47,6 +48,7 @@ class IInputListener {
   virtual void charTyped(int c) = 0;
   virtual void allReleased() = 0;
   virtual void focusLost() = 0;
+  virtual void focusGained() = 0;
   virtual void joystickSet(int port, bool present, bool controller) = 0;
   virtual void joyAxesSet(int port, float x, float y) = 0;
   virtual void joyButtonPressed(int port, int button) = 0;
@@ -68,8 +70,13 @@ class InputState {
   /// The window lost the keyboard focus: every key and button up, and the loss kept until
   /// takeFocusLoss asks for it.
   void loseFocus();
+  /// The window has the keyboard focus again.
+  void gainFocus();
   /// True when the focus was lost since the last call.
   bool takeFocusLoss();
+  /// Whether the window has the keyboard focus: true until it is first lost, so that a window
+  /// that never hears of its focus (no window manager) plays as one that has it.
+  bool hasFocus() const { return _hasFocus; }
 
   /// A joystick plugged in (a game controller when `controller`) or pulled out; either way
   /// the port starts again with nothing held or counted.
@@ -124,6 +131,7 @@ class InputState {
   std::array<int, 256> _hits{};
   std::deque<int> _chars;
   bool _focusLost = false;
+  bool _hasFocus = true;
   std::array<Joy, MAX_JOYSTICKS> _joys{};
   IInputListener* _listener = nullptr;
 };

@@ -25,16 +25,8 @@ class SavedDrawState {
   SavedDrawingState _saved;  // made before the state is reset, gone after the overlay
 };
 
-float TextWidth(std::string_view text, float scale) {
-  float width = 0;
-  for (const char c : text) {
-    width += static_cast<float>(VectorGlyphWidth(static_cast<unsigned char>(c)));
-  }
-  return width * scale;
-}
-
 void DrawCentred(std::string_view text, float y, float scale) {
-  DrawVectorText(text, (SCREEN_WIDTH - TextWidth(text, scale)) / 2, y, scale, scale);
+  DrawVectorText(text, (SCREEN_WIDTH - VectorTextWidth(text, scale)) / 2, y, scale, scale);
 }
 
 // The box outline of one volume step.
@@ -58,7 +50,8 @@ void DrawVolumeRow(std::string_view label, int volume, int steps, bool muted, fl
   } else {
     SetColor(255, 255, 255);
   }
-  DrawVectorText(label, boxesX - 12 - TextWidth(label, LABEL_SCALE), y, LABEL_SCALE, LABEL_SCALE);
+  DrawVectorText(label, boxesX - 12 - VectorTextWidth(label, LABEL_SCALE), y, LABEL_SCALE,
+                 LABEL_SCALE);
   for (int step = 0; step < steps; ++step) {
     const float x = boxesX + static_cast<float>(step) * (BOX + BOX_GAP);
     if (step < volume) {
@@ -94,7 +87,7 @@ void DrawVolumeIndicator(int music, int effects, int steps, bool muted) {
   if (muted) {
     SetColor(255, 60, 60);
     const std::string_view off = "SOUND OFF";
-    DrawVectorText(off, SCREEN_WIDTH - MARGIN - TextWidth(off, LABEL_SCALE), bottom - 2 * ROW,
-                   LABEL_SCALE, LABEL_SCALE);
+    DrawVectorText(off, SCREEN_WIDTH - MARGIN - VectorTextWidth(off, LABEL_SCALE),
+                   bottom - 2 * ROW, LABEL_SCALE, LABEL_SCALE);
   }
 }

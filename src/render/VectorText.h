@@ -28,6 +28,13 @@ inline int VectorGlyphWidth(unsigned char c) {
   return glyph ? (*glyph)[1] : vectorFont[0][1];
 }
 
+/// How far DrawVectorText's pen moves over the whole text at scaleX: its width in pixels.
+inline float VectorTextWidth(std::string_view text, float scaleX) {
+  int width = 0;
+  for (const char c : text) width += VectorGlyphWidth(static_cast<unsigned char>(c));
+  return static_cast<float>(width) * scaleX;
+}
+
 /// Calls line(x1, y1, x2, y2) for every stroke of glyph `index` as DrawVectorGlyph places it.
 /// DrawVectorGlyph hands the strokes to DrawLine; tests hand them to a recorder.
 template <class LineSink>

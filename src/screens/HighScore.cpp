@@ -14,6 +14,7 @@
 #include "platform/DegreeMath.h"
 #include "platform/FileLock.h"
 #include "platform/Graphics.h"
+#include "platform/Input.h"
 #include "platform/Random.h"
 #include "render/StarField.h"
 #include "render/VectorText.h"
@@ -40,6 +41,22 @@ FileKind KindOf(const std::string& path) {
   if (ec) return FileKind::Other;
   return status.type() == std::filesystem::file_type::regular ? FileKind::Regular
                                                               : FileKind::Other;
+}
+
+// How a joystick enters the name, centred under the table while one is plugged in: a pad by
+// the places of its buttons, a raw joystick by its fire button and its first.
+void DrawJoystickHint() {
+  bool any = false;
+  bool pad = false;
+  for (int port = 0; port < MAX_JOYSTICKS; ++port) {
+    any = any || JoyPresent(port);
+    pad = pad || Input().joyIsController(port);
+  }
+  if (!any) return;
+  constexpr float SCALE = 0.6f;
+  const char* hint = pad ? "UP/DOWN LETTER    A NEXT    B BACK    START DONE"
+                         : "UP/DOWN LETTER    FIRE NEXT    LEFT BACK    BUTTON 1 DONE";
+  DrawVectorText(hint, -VectorTextWidth(hint, SCALE) / 2, 285, SCALE, SCALE);
 }
 
 // Start-up leaves every name empty until the file has been read.
@@ -366,7 +383,10 @@ void THighScore::drawTable(float titleScale) {
     if (i != _lowerScoreFound) DrawVectorText(scoreNames[i - 1], -140, y, rowScale, 1);
     DrawVectorText(std::to_string(scoreValues[i - 1]), 10, y, rowScale, 1);
   }
-  if (!_done && _lowerScoreFound > 0 && _Text) _done = _Text->Update();
+  if (!_done && _lowerScoreFound > 0 && _Text) {
+    DrawJoystickHint();
+    _done = _Text->Update();
+  }
   if (_done && !_scoreDone) {
     if (_lowerScoreFound >= 1 && _lowerScoreFound <= TABLE_SIZE && _Text) {
       scoreNames[_lowerScoreFound - 1] = _Text->text;
