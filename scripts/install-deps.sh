@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick libx11-dev openbox
   hershey-fonts-data sox
-  desktop-file-utils appstream dpkg-dev groff-base
+  desktop-file-utils appstream dpkg-dev groff-base lintian
 )
 # The fuzzer needs clang and its runtime; it is optional, so only ask for it when asked.
 if [ "${STARWRACK_FUZZ:-1}" = "1" ]; then

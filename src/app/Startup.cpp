@@ -167,6 +167,7 @@ bool StartUp(StartupOptions options) {
   ClearTerminate();
   starList.clear();
   physicsWorld.reset();
+  if (options.openGraphics) SetWindowClass(STARWRACK_APP_ID);
   // Without a display nobody would see the game: it ends before anything is made.
   if (options.openGraphics && !CheckDisplay()) return false;
 

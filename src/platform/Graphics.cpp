@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -598,6 +599,13 @@ void SetWindowedSize(int w, int h) {
 void GetWindowedSize(int& w, int& h) {
   w = g.windowWidth;
   h = g.windowHeight;
+}
+
+void SetWindowClass(const std::string& name) {
+  // This SDL reads the class from its environment only, once, when its video starts; without
+  // it the class is the executable's file name.
+  setenv("SDL_VIDEO_X11_WMCLASS", name.c_str(), 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", name.c_str(), 0);
 }
 
 bool SetWindowIcon(const std::string& path) {

@@ -50,6 +50,11 @@ void GetWindowedSize(int& w, int& h);
 bool SetWindowIcon(const std::string& path);
 /// The size of the icon windows carry; 0 x 0 without one.
 void GetWindowIconSize(int& w, int& h);
+/// The class every window carries (X11's WM_CLASS, Wayland's app id): desktop shells match a
+/// window to the desktop entry that started it by it. Takes effect when the video starts, so it
+/// is called before the display is first checked or opened; a class the player set for SDL
+/// (SDL_VIDEO_X11_WMCLASS, SDL_VIDEO_WAYLAND_WMCLASS) is kept.
+void SetWindowClass(const std::string& name);
 
 /// Draws over every frame just before FlipScreen presents it, whatever drew the frame (the
 /// game's own overlays); null for none. Not called while drawing is dropped.
