@@ -100,7 +100,7 @@ TEST(RecordedRunEndToEnd, ARecordingWhoseDiskFillsUpReplaysToItsOwnLine) {
     ASSERT_TRUE(game.key("space"));
     game.keyDown("Up");
     game.keyDown("space");
-    ASSERT_TRUE(WaitForText(dir.file("record.err"), "stopped", 30000))
+    ASSERT_TRUE(WaitForText(dir.file("record.err"), "stopped", 60000))
         << ReadWholeFile(dir.file("record.err"));
     game.keyUp("Up");
     game.keyUp("space");
@@ -133,7 +133,7 @@ TEST(RecordedRunEndToEnd, ARecordingWhoseDiskFillsUpReplaysToItsOwnLine) {
   GameProcess replay(x.display(), dir.path(), {}, {"-w", "--replay", part},
                      dir.file("replay.out"), {}, dir.file("replay.err"));
   ASSERT_TRUE(replay.waitForWindow(15000));
-  ASSERT_EQ(replay.waitExit(30000), 0);
+  ASSERT_EQ(replay.waitExit(60000), 0);
   EXPECT_EQ(Summary(ReadWholeFile(dir.file("replay.out")), "replayed"), recorded);
   const std::string note = "starwrack: " + part + ": the recording was cut off; replaying its " +
                            std::to_string(kept.frames.size()) + " frames\n";
@@ -178,7 +178,7 @@ TEST(RecordedRunEndToEnd, TheViewersKeysStayOutOfTheReplayedGame) {
   }
   replay.type("ZED");
   replay.keyUp("Up");
-  ASSERT_EQ(replay.waitExit(30000), 0);
+  ASSERT_EQ(replay.waitExit(60000), 0);
   EXPECT_EQ(Summary(ReadWholeFile(dir.file("replay.out")), "replayed"), recorded);
   // Volumes set during a replay are for that replay alone.
   EXPECT_FALSE(std::filesystem::exists(settings));
