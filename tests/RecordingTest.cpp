@@ -5,8 +5,11 @@
 #include "app/Recording.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <zlib.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -239,6 +242,10 @@ TEST(RecordingReaderTest, RefusesEachDamagedFileWithItsReason) {
   };
   std::string otherFormat = whole;
   otherFormat[8] = 2;
+  // The format's two bytes, low first.
+  std::string otherFormatHigh = whole;
+  otherFormatHigh[8] = 0;
+  otherFormatHigh[9] = 1;
   // Records written by hand after a good header.
   const std::string frame = std::string("F\x0c\x00", 3);
   const std::string start = std::string("S\x00\x00", 3);
@@ -260,14 +267,21 @@ TEST(RecordingReaderTest, RefusesEachDamagedFileWithItsReason) {
       {"cut in the header", whole.substr(0, headerSize - 2),
        "the recording is cut off in its header"},
       {"header only", sample.header, "the recording holds no frames"},
-      {"cut in a chunk's lengths", whole.substr(0, headerSize + 5), "the recording is cut off"},
-      {"cut in a chunk", whole.substr(0, whole.size() - 3), "the recording is cut off"},
+      {"cut in the first chunk's lengths", whole.substr(0, headerSize + 5),
+       "the recording is cut off"},
+      {"cut in the first chunk", whole.substr(0, headerSize + 20), "the recording is cut off"},
       {"header damaged", flipped(whole, 20), "the recording's header is damaged"},
       {"table damaged", flipped(whole, headerSize - 6), "the recording's header is damaged"},
       {"data damaged", flipped(whole, headerSize + 20), "the recording's data is damaged"},
       {"chunk length damaged", flipped(whole, headerSize + 2), "the recording's data is damaged"},
-      {"bytes after the end", whole + "x", "the recording is cut off"},
+      {"bytes after the end", whole + "x", "the recording goes on after its end"},
+      {"a chunk after the end", whole + Chunk(frame), "the recording goes on after its end"},
+      {"a damaged chunk before a cut end",
+       flipped(whole, headerSize + 20).substr(0, whole.size() - 3),
+       "the recording's data is damaged"},
       {"another format", otherFormat, "a recording of format 2, this game reads 1"},
+      {"another format, its high byte", otherFormatHigh,
+       "a recording of format 256, this game reads 1"},
       {"another version", older.whole,
        "recorded by STARWRACK 0.9.0, this is 1.0.0: its games play differently"},
       {"no start", sample.header + Chunk(frame + end1), "the recording has no start"},
@@ -307,6 +321,183 @@ TEST(RecordingReaderTest, RefusesEachDamagedFileWithItsReason) {
   EXPECT_TRUE(ParseRecording(sample.header + Chunk(start + frame + frame), rec, error)) << error;
   EXPECT_FALSE(rec.finished);
   EXPECT_EQ(rec.frames.size(), 2u);
+}
+
+// Where each chunk of a file ends, walked by the chunks' lengths from the end of the header.
+std::vector<std::size_t> ChunkEnds(const std::string& bytes, std::size_t headerSize) {
+  std::vector<std::size_t> ends;
+  std::size_t at = headerSize;
+  while (at + 12 <= bytes.size()) {
+    std::uint32_t packed = 0;
+    for (int i = 0; i < 4; ++i) {
+      const std::uint32_t byte = static_cast<unsigned char>(bytes[at + i]);
+      packed |= byte << (8 * i);
+    }
+    at += 12 + packed;
+    if (at > bytes.size()) break;
+    ends.push_back(at);
+  }
+  return ends;
+}
+
+TEST(RecordingReaderTest, AFileCutAtItsEndReadsEveryWholeChunk) {
+  TempDir dir;
+  const Written sample = WriteSample(dir.path());
+  const std::string& whole = sample.whole;
+  const std::vector<std::size_t> ends = ChunkEnds(whole, sample.header.size());
+  // The start and 85 frames, 85 frames, and the last 30 with the end.
+  ASSERT_EQ(ends.size(), 3u);
+  ASSERT_EQ(ends.back(), whole.size());
+  struct Case {
+    const char* name;
+    std::size_t length;
+    std::size_t frames;
+  };
+  const Case cases[] = {
+      {"between chunks", ends[1], 170},
+      {"in the last chunk's lengths", ends[1] + 7, 170},
+      {"in the last chunk", whole.size() - 3, 170},
+      {"one byte into the second chunk", ends[0] + 1, 85},
+      {"in the second chunk", ends[1] - 1, 85},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recording rec;
+    std::string error;
+    ASSERT_TRUE(ParseRecording(whole.substr(0, c.length), rec, error)) << error;
+    EXPECT_FALSE(rec.finished);
+    EXPECT_EQ(rec.frames.size(), c.frames);
+    EXPECT_EQ(rec.frames.back().clockMs, 5 + static_cast<std::int64_t>(c.frames - 1) * 12);
+  }
+}
+
+// Writes to files past `bytes` fail as on a full disk (the process's file size limit, with its
+// signal ignored), until destroyed.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(std::uintmax_t bytes) {
+    _handler = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &_limit);
+    rlimit limit = _limit;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    _set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &_limit);
+    std::signal(SIGXFSZ, _handler);
+  }
+  bool set() const { return _set; }
+
+ private:
+  rlimit _limit{};
+  void (*_handler)(int) = nullptr;
+  bool _set = false;
+};
+
+TEST(RecordingWriterTest, AFailedWriteCutsTheFileBackToItsLastWholeChunk) {
+  TempDir dir;
+  const std::string file = dir.file("full.rec");
+  const std::string part = file + ".part";
+  TRecordingWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.open(file, StartOf(8, TableBytes{}), error)) << error;
+  writer.addStart(0, {});
+  using K = RecordedEvent::Kind;
+  auto frame = [&writer](int n) {
+    writer.addFrame(n * 12, n % 7 == 0 ? std::vector<RecordedEvent>{{K::KeyPress, KEY_UP}}
+                                       : std::vector<RecordedEvent>{});
+  };
+  constexpr int CHUNK = TRecordingWriter::FRAMES_PER_CHUNK;
+  for (int n = 0; n < 2 * CHUNK; ++n) frame(n);
+  const std::uintmax_t whole = std::filesystem::file_size(part);
+  EXPECT_EQ(writer.framesInFile(), 2 * CHUNK);
+  {
+    // The disk fills five bytes into the third chunk.
+    FileSizeLimit full(whole + 5);
+    ASSERT_TRUE(full.set());
+    for (int n = 2 * CHUNK; n < 4 * CHUNK; ++n) frame(n);
+    EXPECT_FALSE(writer.finish());
+  }
+  EXPECT_EQ(writer.framesInFile(), 2 * CHUNK);
+  EXPECT_EQ(std::filesystem::file_size(part), whole);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  Recording rec;
+  ASSERT_TRUE(ReadRecordingFile(part, rec, error)) << error;
+  EXPECT_FALSE(rec.finished);
+  EXPECT_EQ(rec.frames.size(), static_cast<std::size_t>(2 * CHUNK));
+}
+
+TEST(RecordingWriterTest, WhatArrivesInAFrameReadsBackOrEndsTheRecordingBeforeIt) {
+  TempDir dir;
+  using K = RecordedEvent::Kind;
+  std::string error;
+
+  // A noisy stick through a long stall: thousands of motions in one frame, kept as the last.
+  {
+    const std::string file = dir.file("stick.rec");
+    TRecorder recorder;
+    ASSERT_TRUE(recorder.open(file, StartOf(1, TableBytes{}), error)) << error;
+    recorder.started();
+    recorder.capture(0);
+    auto x = [](int i) { return static_cast<float>(i % 200) / 100.0f - 1.0f; };
+    const int motions = 3 * static_cast<int>(Recording::MAX_EVENTS_PER_FRAME);
+    for (int i = 0; i < motions; ++i) {
+      Input().setJoyAxes(i % 2, x(i), 0.5f);
+      if (i == 10) Input().pressJoyButton(0, 5);
+    }
+    recorder.capture(20);
+    ASSERT_TRUE(recorder.finish());
+    Recording rec;
+    ASSERT_TRUE(ReadRecordingFile(file, rec, error)) << error;
+    ASSERT_EQ(rec.frames.size(), 2u);
+    const RecordedFrame& stall = rec.frames[1];
+    ASSERT_EQ(stall.eventCount, 3u);
+    EXPECT_EQ(rec.events[stall.firstEvent], (RecordedEvent{K::JoyPress, 0, 5}));
+    EXPECT_EQ(rec.events[stall.firstEvent + 1],
+              (RecordedEvent{K::JoyAxes, 0, 0, x(motions - 2), 0.5f}));
+    EXPECT_EQ(rec.events[stall.firstEvent + 2],
+              (RecordedEvent{K::JoyAxes, 1, 0, x(motions - 1), 0.5f}));
+    Input().setJoystick(0, false);
+    Input().setJoystick(1, false);
+  }
+
+  // A second of frames full of typed characters: far more than a chunk holds.
+  const std::vector<RecordedEvent> full(Recording::MAX_EVENTS_PER_FRAME,
+                                        RecordedEvent{K::Char, 0x10FFFF});
+  {
+    const std::string file = dir.file("typed.rec");
+    TRecordingWriter writer;
+    ASSERT_TRUE(writer.open(file, StartOf(2, TableBytes{}), error)) << error;
+    writer.addStart(0, {});
+    for (int n = 0; n < TRecordingWriter::FRAMES_PER_CHUNK; ++n) writer.addFrame(n * 12, full);
+    ASSERT_TRUE(writer.finish());
+    Recording rec;
+    ASSERT_TRUE(ReadRecordingFile(file, rec, error)) << error;
+    EXPECT_TRUE(rec.finished);
+    EXPECT_EQ(rec.frames.size(), static_cast<std::size_t>(TRecordingWriter::FRAMES_PER_CHUNK));
+    EXPECT_EQ(rec.events.size(), TRecordingWriter::FRAMES_PER_CHUNK * full.size());
+  }
+
+  // One more event than a frame holds: the recording stops, and its file ends with the frames
+  // before that one.
+  {
+    const std::string file = dir.file("overfull.rec");
+    TRecordingWriter writer;
+    ASSERT_TRUE(writer.open(file, StartOf(3, TableBytes{}), error)) << error;
+    writer.addStart(0, {});
+    for (int n = 0; n < 100; ++n) writer.addFrame(n * 12, {});
+    std::vector<RecordedEvent> overfull = full;
+    overfull.push_back({K::KeyPress, KEY_SPACE});
+    writer.addFrame(1200, overfull);
+    EXPECT_EQ(writer.framesInFile(), 100);
+    writer.addFrame(1212, {});
+    EXPECT_FALSE(writer.finish());
+    EXPECT_FALSE(writer.endWritten());
+    Recording rec;
+    ASSERT_TRUE(ReadRecordingFile(file + ".part", rec, error)) << error;
+    EXPECT_FALSE(rec.finished);
+    EXPECT_EQ(rec.frames.size(), 100u);
+  }
 }
 
 TEST(RecordingReaderTest, KeepsASeedDrawnAtStartUpWhateverItsSign) {

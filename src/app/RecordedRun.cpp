@@ -10,6 +10,7 @@
 #include "app/PauseControl.h"
 #include "app/Recorder.h"
 #include "app/Replayer.h"
+#include "app/VolumeControl.h"
 #include "fsm/FSMMachine.h"
 #include "fsm/ProgramEndMessage.h"
 #include "fsm/StateIds.h"
@@ -20,42 +21,60 @@
 
 namespace {
 
-struct LoopEnd {
-  int frames = 0;
-  int lastScore = 0;
-};
-
 int CurrentState() {
   return stateMachine && stateMachine->m_currentState ? stateMachine->m_currentState->m_type : 0;
 }
 
 // The main loop, also ended by the game's own end (EndProgram, which here comes back) and by
 // `more` turning false; the close request is handed to the current state as RunMainLoop does.
-// `instead` runs before each frame and may show a frame of its own in its place (true).
-template <typename More, typename Instead>
-LoopEnd RunLoop(More more, Instead instead) {
+// `instead` runs before each frame and may show a frame of its own in its place (true);
+// `after` runs after each frame the game played, with the number of frames played.
+template <typename More, typename Instead, typename After>
+int RunLoop(More more, Instead instead, After after) {
   bool ended = false;
   SetEndProgramHandler([&ended] { ended = true; });
-  LoopEnd end;
+  int frames = 0;
   while (!AppTerminate() && !ended && more()) {
     if (instead()) continue;
     RunFrame();
-    ++end.frames;
-    // The score of the game in play, kept through the title that follows it.
-    const int state = CurrentState();
-    if (state != STATE_INTRO && state != STATE_CREDITS) end.lastScore = score;
+    after(++frames);
   }
   if (AppTerminate() && !ended) stateMachine->HandleMessage(TProgramEndMessage{});
   SetEndProgramHandler(nullptr);
-  return end;
+  return frames;
 }
 
-void Finish(int frames, int lastScore, const char* verb) {
-  std::fputs(RunSummary(verb, frames, lastScore, HashGameState()).c_str(), stdout);
+// What the closing line says of the game as it stands.
+struct RunLine {
+  int frames = 0;
+  int score = 0;
+  std::uint64_t hash = 0;
+};
+
+void Finish(const RunLine& line, const char* verb) {
+  std::fputs(RunSummary(verb, line.frames, line.score, line.hash).c_str(), stdout);
   std::fflush(stdout);
 }
 
 }  // namespace
+
+void TLastGameScore::frameDone() {
+  switch (CurrentState()) {
+    case STATE_WAVE1_INTRO:
+    case STATE_PLAY_WAVE1:
+    case STATE_WAVE2_INTRO:
+    case STATE_PLAY_WAVE2:
+    case STATE_WAVE3_INTRO:
+    case STATE_PLAY_WAVE3:
+    case STATE_GAMEOVER:
+      _score = ::score;
+      break;
+    default:
+      // The table after a game still shows its score, and the title and the table of the
+      // attract loop show none: the game's is kept.
+      break;
+  }
+}
 
 std::string RunSummary(const char* verb, int frames, int score, std::uint64_t hash) {
   char line[128];
@@ -94,10 +113,31 @@ int RecordGame(const std::string& path, StartupOptions options) {
     clock.latch();
     recorder.capture(clock.nowMs());
   });
-  const LoopEnd end = RunLoop([] { return true; }, [] { return false; });
+  // The line tells what a replay of the file shows at its end. Should the recording stop (a
+  // write failed, a limit was reached), the file ends with the last frame of its last whole
+  // chunk, and the line with the loop's frame in which that frame was kept.
+  TLastGameScore lastScore;
+  RunLine kept, inFile;
+  int framesKept = 0, framesInFile = 0;
+  const int frames = RunLoop([] { return true; }, [] { return false; },
+                             [&](int played) {
+                               lastScore.frameDone();
+                               if (recorder.frames() != framesKept) {
+                                 framesKept = recorder.frames();
+                                 kept = {played, lastScore.score(), HashGameState()};
+                               }
+                               if (recorder.framesInFile() != framesInFile) {
+                                 framesInFile = recorder.framesInFile();
+                                 inFile = kept;
+                               }
+                             });
   SetAfterPump(nullptr);
-  Finish(end.frames, end.lastScore, "recorded");
   const bool written = recorder.finish();
+  if (recorder.endWritten()) {
+    Finish({frames, lastScore.score(), HashGameState()}, "recorded");
+  } else {
+    Finish(recorder.framesInFile() == framesKept ? kept : inFile, "recorded");
+  }
   ShutDown();
   SetClock(nullptr);
   if (!written) return EXIT_FAILURE;
@@ -118,7 +158,8 @@ int ReplayGame(const Recording& recording, StartupOptions options) {
     return EXIT_FAILURE;
   }
   SetAfterPump([&replayer] { replayer.pumped(); });
-  const LoopEnd end = RunLoop(
+  TLastGameScore lastScore;
+  const int frames = RunLoop(
       [&replayer, &recording] {
         if (replayer.stopped() || replayer.exhausted()) return false;
         // A recording cut off by a crash ends with its last frame; a finished one ends where
@@ -128,14 +169,17 @@ int ReplayGame(const Recording& recording, StartupOptions options) {
       [&replayer] {
         pauseControl->hold(replayer.held());
         if (!replayer.held()) return false;
-        // Still frames while the viewer holds the replay: the recording waits.
+        // Still frames while the viewer holds the replay: the recording waits, and the
+        // viewer's volume keys work as in a paused game.
         replayer.setFeeding(false);
+        volumeControl->update();
         pauseControl->showPausedFrame();
         replayer.setFeeding(true);
         return true;
-      });
+      },
+      [&lastScore](int) { lastScore.frameDone(); });
   SetAfterPump(nullptr);
-  Finish(end.frames, end.lastScore, "replayed");
+  Finish({frames, lastScore.score(), HashGameState()}, "replayed");
   ShutDown();
   replayer.end();
   EndProgram();

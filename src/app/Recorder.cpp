@@ -1,5 +1,6 @@
 #include "app/Recorder.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/App.h"
@@ -64,6 +65,12 @@ void TRecorder::joystickSet(int port, bool present, bool controller) {
   add(RecordedEvent::Kind::Joystick, port, present ? (controller ? 2 : 1) : 0);
 }
 void TRecorder::joyAxesSet(int port, float x, float y) {
+  // Nothing reads the stick between two events of one frame, so only where it came to rest
+  // matters: a stick's motions are kept as one a frame, and a noisy stick during a long stall
+  // does not fill the frame with them. The earlier motion goes, the new one takes its turn.
+  std::erase_if(_heard, [port](const RecordedEvent& e) {
+    return e.kind == RecordedEvent::Kind::JoyAxes && e.a == port;
+  });
   add(RecordedEvent::Kind::JoyAxes, port, 0, x, y);
 }
 void TRecorder::joyButtonPressed(int port, int button) {

@@ -1,6 +1,7 @@
 // Records the running game: hears every change of the input state from outside and, at each
 // moment input arrives (once a frame, after the window's events are pumped), writes the clock's
-// reading, that input and a new close request as one frame of the recording.
+// reading, that input and a new close request as one frame of the recording. A stick's motions
+// within one frame are kept as the last of them, which is all the game reads.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,10 @@ class TRecorder : public IInputListener {
   /// Stops hearing and removes the unfinished file (start-up failed).
   void abandon();
   int frames() const { return _writer.frames(); }
+  /// The frames in the file's whole chunks: what a replay of it plays.
+  int framesInFile() const { return _writer.framesInFile(); }
+  /// The file is a finished recording (its end is on the disk).
+  bool endWritten() const { return _writer.endWritten(); }
 
   void keyPressed(int vk) override;
   void keyReleased(int vk) override;

@@ -21,18 +21,29 @@ namespace {
 
 constexpr char MAGIC[8] = {'S', 'W', 'R', 'K', 'R', 'P', 'L', 'Y'};
 constexpr std::size_t MAX_VERSION_LENGTH = 32;
+static_assert(sizeof STARWRACK_VERSION - 1 <= MAX_VERSION_LENGTH,
+              "the game's version fits in a recording");
 // The table's file is 100 bytes or so; anything near this is not one.
 constexpr std::uint32_t MAX_TABLE_BYTES = 64 * 1024;
-// A chunk is about a second of play: a few hundred bytes, more while keys are hammered.
-constexpr std::uint32_t MAX_CHUNK_BYTES = 1 << 20;
-// Eight hours of play; the file is refused as a whole rather than half read.
-constexpr std::size_t MAX_FRAMES = 85u * 3600u * 8u;
-constexpr std::uint32_t MAX_EVENTS_PER_FRAME = 4096;
-// Bounds on all the chunks together, so that no file of any bytes keeps the reader busy for
-// long: eight hours of play take a few megabytes and a few hundred thousand events.
-constexpr std::size_t MAX_TOTAL_RAW = 64u << 20;
-constexpr std::size_t MAX_EVENTS = 4u << 20;
+constexpr std::uint32_t MAX_CHUNK_BYTES = Recording::MAX_CHUNK_BYTES;
+constexpr std::size_t MAX_FRAMES = Recording::MAX_FRAMES;
+constexpr std::uint32_t MAX_EVENTS_PER_FRAME = Recording::MAX_EVENTS_PER_FRAME;
+constexpr std::size_t MAX_TOTAL_RAW = Recording::MAX_TOTAL_RAW;
+constexpr std::size_t MAX_EVENTS = Recording::MAX_EVENTS;
 constexpr std::uintmax_t MAX_FILE_BYTES = 256u << 20;
+// A chunk's lengths and CRC, before its packed bytes.
+constexpr std::size_t CHUNK_HEAD_BYTES = 12;
+// The writer ends a chunk early once its records reach this: with the frame that passed it
+// and the end record, packed or not, they stay within MAX_CHUNK_BYTES even where they do not
+// compress at all.
+constexpr std::size_t WRITER_CHUNK_RAW_BYTES = MAX_CHUNK_BYTES / 2;
+// The largest record of one event (a stick's motion) and of a record's tag and numbers.
+constexpr std::size_t MAX_EVENT_BYTES = 10;
+constexpr std::size_t MAX_RECORD_HEAD_BYTES = 1 + 5 + 5;
+static_assert(WRITER_CHUNK_RAW_BYTES + 2 * (MAX_RECORD_HEAD_BYTES +
+                                            MAX_EVENTS_PER_FRAME * MAX_EVENT_BYTES) <
+                  MAX_CHUNK_BYTES - MAX_CHUNK_BYTES / 64,
+              "a chunk's records fit in a chunk, packed or not");
 
 constexpr char START = 'S', FRAME = 'F', END = 'E';
 
@@ -103,15 +114,26 @@ class Reader {
   bool ok() const { return _ok; }
   bool atEnd() const { return _pos == _size; }
   std::size_t pos() const { return _pos; }
+  std::size_t left() const { return _size - _pos; }
 
   unsigned u8() {
     if (!need(1)) return 0;
     return static_cast<unsigned char>(_data[_pos++]);
   }
+  /// Little-endian, as every number of the format: each byte is read on its own, in order.
+  unsigned u16() {
+    if (!need(2)) return 0;
+    const unsigned low = u8();
+    const unsigned high = u8();
+    return low | (high << 8);
+  }
   std::uint32_t u32() {
     if (!need(4)) return 0;
     std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(u8()) << (8 * i);
+    for (int i = 0; i < 4; ++i) {
+      const std::uint32_t byte = u8();
+      value |= byte << (8 * i);
+    }
     return value;
   }
   /// At most 35 bits, which every value of the format fits in.
@@ -126,7 +148,10 @@ class Reader {
     _ok = false;
     return 0;
   }
-  float f32() { return std::bit_cast<float>(u32()); }
+  float f32() {
+    const std::uint32_t bits = u32();
+    return std::bit_cast<float>(bits);
+  }
   std::string bytes(std::size_t n) {
     if (!need(n)) return {};
     std::string out(_data + _pos, n);
@@ -269,7 +294,7 @@ bool ParseRecording(const std::string& bytes, Recording& rec, std::string& error
   if (in.bytes(sizeof MAGIC) != std::string(MAGIC, sizeof MAGIC) || !in.ok()) {
     return Fail(error, "not a STARWRACK recording");
   }
-  const unsigned format = in.u8() | (in.u8() << 8);
+  const unsigned format = in.u16();
   if (!in.ok()) return Fail(error, "the recording is cut off in its header");
   if (format != Recording::FORMAT_VERSION) {
     return Fail(error, "a recording of format " + std::to_string(format) + ", this game reads " +
@@ -304,21 +329,31 @@ bool ParseRecording(const std::string& bytes, Recording& rec, std::string& error
 
   bool ended = false;
   bool firstChunk = true;
+  bool cut = false;
   std::uint64_t endFrames = 0;
   std::size_t totalRaw = 0;
   while (!in.atEnd()) {
+    if (ended) return Fail(error, "the recording goes on after its end");
+    // A chunk whose bytes run out with the file is one the writer never finished (a crash, a
+    // full disk): the recording ends with the chunk before it.
+    if (in.left() < CHUNK_HEAD_BYTES) {
+      cut = true;
+      break;
+    }
     const std::uint32_t packed = in.u32();
     const std::uint32_t rawLength = in.u32();
     const std::uint32_t crc = in.u32();
-    if (!in.ok()) return Fail(error, "the recording is cut off");
     if (packed == 0 || packed > MAX_CHUNK_BYTES || rawLength == 0 ||
         rawLength > MAX_CHUNK_BYTES) {
       return Fail(error, "the recording's data is damaged");
     }
+    if (in.left() < packed) {
+      cut = true;
+      break;
+    }
     totalRaw += rawLength;
     if (totalRaw > MAX_TOTAL_RAW) return Fail(error, "the recording is too long");
     const std::string zipped = in.bytes(packed);
-    if (!in.ok()) return Fail(error, "the recording is cut off");
     std::string raw(rawLength, '\0');
     uLongf length = rawLength;
     if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &length,
@@ -329,7 +364,9 @@ bool ParseRecording(const std::string& bytes, Recording& rec, std::string& error
     if (!ReadRecords(raw, firstChunk, rec, ended, endFrames, error)) return false;
     firstChunk = false;
   }
-  if (firstChunk) return Fail(error, "the recording holds no frames");
+  if (firstChunk) {
+    return Fail(error, cut ? "the recording is cut off" : "the recording holds no frames");
+  }
   if (ended && endFrames != rec.frames.size()) {
     return Fail(error, "the recording's end does not match its frames");
   }
@@ -368,11 +405,18 @@ bool TRecordingWriter::open(const std::string& path, const Recording& start,
                             std::string& error) {
   _path = path;
   _partPath = path + ".part";
+  if (start.gameVersion.empty() || start.gameVersion.size() > MAX_VERSION_LENGTH) {
+    error = "no version that a recording can name";
+    return false;
+  }
   _file = std::fopen(_partPath.c_str(), "wb");
   if (!_file) {
     error = "cannot create " + _partPath + ": " + std::strerror(errno);
     return false;
   }
+  // Every write goes straight to the file: after one that fails, no buffered bytes are left
+  // to land behind the cut that takes the file back to its last whole chunk.
+  std::setvbuf(_file, nullptr, _IONBF, 0);
   std::string header(MAGIC, sizeof MAGIC);
   PutU8(header, Recording::FORMAT_VERSION & 0xFF);
   PutU8(header, Recording::FORMAT_VERSION >> 8);
@@ -396,27 +440,59 @@ bool TRecordingWriter::open(const std::string& path, const Recording& start,
     DeleteFile(_partPath);
     return false;
   }
+  _bytesInFile = static_cast<long>(header.size());
   return true;
 }
 
 void TRecordingWriter::addStart(std::int64_t clockMs, const std::vector<RecordedEvent>& events) {
-  _raw.push_back(START);
   _lastClockMs = clockMs > 0 ? clockMs : 0;
-  PutVarint(_raw, static_cast<std::uint64_t>(_lastClockMs));
-  PutEvents(_raw, events);
+  std::string record(1, START);
+  PutVarint(record, static_cast<std::uint64_t>(_lastClockMs));
+  PutEvents(record, events);
+  // The start's events are the joysticks found at start-up, a handful.
+  if (events.size() > MAX_EVENTS_PER_FRAME) {
+    stop("more input arrived during start-up than a recording holds");
+    return;
+  }
+  addRecord(record, false);
 }
 
 void TRecordingWriter::addFrame(std::int64_t clockMs, const std::vector<RecordedEvent>& events) {
-  _raw.push_back(FRAME);
+  if (_stopped) return;
+  std::string record(1, FRAME);
   // The game's clock never runs backwards; a reading that did is kept as no time passing.
-  PutVarint(_raw, static_cast<std::uint64_t>(clockMs > _lastClockMs ? clockMs - _lastClockMs : 0));
-  if (clockMs > _lastClockMs) _lastClockMs = clockMs;
-  PutEvents(_raw, events);
+  const std::int64_t clock = clockMs > _lastClockMs ? clockMs : _lastClockMs;
+  PutVarint(record, static_cast<std::uint64_t>(clock - _lastClockMs));
+  PutEvents(record, events);
+  if (!fits(record.size(), events.size())) return;
+  _lastClockMs = clock;
+  _events += events.size();
   ++_frames;
-  if (++_framesInChunk >= FRAMES_PER_CHUNK) writeChunk();
+  addRecord(record, true);
+}
+
+bool TRecordingWriter::fits(std::size_t recordBytes, std::size_t eventCount) {
+  if (eventCount > MAX_EVENTS_PER_FRAME) {
+    stop("more input arrived in one frame than a recording holds");
+  } else if (static_cast<std::size_t>(_frames) >= MAX_FRAMES ||
+             _events + eventCount > MAX_EVENTS ||
+             _rawWritten + _raw.size() + recordBytes + MAX_RECORD_HEAD_BYTES > MAX_TOTAL_RAW) {
+    stop("a recording holds no more");
+  }
+  return !_stopped;
+}
+
+void TRecordingWriter::addRecord(const std::string& record, bool frame) {
+  _raw += record;
+  if (!frame) return;
+  // A chunk ends with a frame: a second of them, or fewer that hold a lot of input.
+  if (++_framesInChunk >= FRAMES_PER_CHUNK || _raw.size() >= WRITER_CHUNK_RAW_BYTES) {
+    writeChunk();
+  }
 }
 
 void TRecordingWriter::writeChunk() {
+  const int frames = _framesInChunk;
   _framesInChunk = 0;
   if (_raw.empty()) return;
   if (_failed || !_file) {
@@ -424,44 +500,74 @@ void TRecordingWriter::writeChunk() {
     return;
   }
   uLongf packed = compressBound(static_cast<uLong>(_raw.size()));
-  std::string chunk(12 + packed, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(chunk.data()) + 12, &packed,
+  std::string chunk(CHUNK_HEAD_BYTES + packed, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(chunk.data()) + CHUNK_HEAD_BYTES, &packed,
                 reinterpret_cast<const Bytef*>(_raw.data()), static_cast<uLong>(_raw.size()),
                 Z_BEST_COMPRESSION) != Z_OK) {
     fail("cannot compress");
     return;
   }
-  chunk.resize(12 + packed);
+  chunk.resize(CHUNK_HEAD_BYTES + packed);
   std::string lengths;
   PutU32(lengths, static_cast<std::uint32_t>(packed));
   PutU32(lengths, static_cast<std::uint32_t>(_raw.size()));
   PutU32(lengths, Crc(_raw));
-  chunk.replace(0, 12, lengths);
+  chunk.replace(0, CHUNK_HEAD_BYTES, lengths);
+  const std::size_t raw = _raw.size();
   _raw.clear();
   // Flushed at once: what is on the disk is a whole recording up to this chunk.
   if (std::fwrite(chunk.data(), 1, chunk.size(), _file) != chunk.size() ||
       std::fflush(_file) != 0) {
     fail(std::strerror(errno));
+    return;
   }
+  _bytesInFile += static_cast<long>(chunk.size());
+  _rawWritten += raw;
+  _framesInFile += frames;
 }
 
 void TRecordingWriter::fail(const char* what) {
   if (!_failed) {
-    std::fprintf(stderr, "starwrack: recording to %s stopped: %s\n", _partPath.c_str(), what);
+    // A chunk written in part is cut away: the file ends with its last whole chunk, as a
+    // crash between two chunks would leave it.
+    if (_file) {
+      // Should the cut fail too, a reader still stops before the part of a chunk.
+      [[maybe_unused]] const int cut = ftruncate(fileno(_file), _bytesInFile);
+    }
+    std::fprintf(stderr,
+                 "starwrack: recording to %s stopped: %s; it keeps its first %d frames\n",
+                 _partPath.c_str(), what, _framesInFile);
   }
   _failed = true;
+  _stopped = true;
   _raw.clear();
+  _framesInChunk = 0;
+}
+
+void TRecordingWriter::stop(const char* why) {
+  if (_stopped) return;
+  // The frames kept so far go to the disk now; the file stays as a crash would leave it.
+  writeChunk();
+  if (_failed) return;
+  std::fprintf(stderr, "starwrack: recording to %s stopped after %d frames: %s\n",
+               _partPath.c_str(), _frames, why);
+  _stopped = true;
 }
 
 bool TRecordingWriter::finish() {
   if (!_file) return false;
-  _raw.push_back(END);
-  PutVarint(_raw, static_cast<std::uint64_t>(_frames));
-  writeChunk();
+  if (!_stopped) {
+    std::string end(1, END);
+    PutVarint(end, static_cast<std::uint64_t>(_frames));
+    addRecord(end, false);
+    writeChunk();
+    _endWritten = !_failed;
+  }
   if (!_failed && fsync(fileno(_file)) != 0) fail(std::strerror(errno));
-  if (std::fclose(_file) != 0) fail(std::strerror(errno));
+  const int closed = std::fclose(_file);
   _file = nullptr;
-  if (_failed) return false;
+  if (closed != 0) fail(std::strerror(errno));
+  if (_stopped) return false;
   if (!RenameFile(_partPath, _path)) {
     std::fprintf(stderr, "starwrack: the recording stays in %s: it cannot become %s\n",
                  _partPath.c_str(), _path.c_str());

@@ -7,9 +7,14 @@
 // chunks of about a second of play, each a zlib stream with its lengths and a CRC of its bytes.
 // Every chunk is complete on the disk once written, so a game that crashes while recording
 // leaves every chunk before the crash; a finished recording ends with an end record that counts
-// its frames.
+// its frames. A file cut off at its end, between chunks or inside the last one, reads as far as
+// its last whole chunk; a damaged chunk is refused wherever it stands.
+//
+// The limits below bound what a reader takes from any file; the writer keeps within them, so
+// that whatever it writes reads back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -51,6 +56,19 @@ struct RecordedFrame {
 struct Recording {
   static constexpr std::uint16_t FORMAT_VERSION = 1;
 
+  // A frame's input is what arrived between two frames. Once a stick's motions are kept as
+  // one per frame, a few dozen is a busy frame; thousands are a stall of minutes with keys
+  // held down, and the recording stops rather than write what no reader would take.
+  static constexpr std::uint32_t MAX_EVENTS_PER_FRAME = 4096;
+  // A chunk is about a second of play: a few hundred bytes, more while keys are hammered.
+  static constexpr std::uint32_t MAX_CHUNK_BYTES = 1 << 20;
+  // Eight hours of play; a longer file is refused as a whole rather than half read.
+  static constexpr std::size_t MAX_FRAMES = 85u * 3600u * 8u;
+  // Bounds on all the chunks together, so that no file of any bytes keeps the reader busy for
+  // long: eight hours of play take a few megabytes and a few hundred thousand events.
+  static constexpr std::size_t MAX_TOTAL_RAW = 64u << 20;
+  static constexpr std::size_t MAX_EVENTS = 4u << 20;
+
   std::string gameVersion;
   int seed = 0;
   TableBytes table;
@@ -65,9 +83,9 @@ struct Recording {
 const char* GameVersion();
 
 /// Reads a whole recording file's bytes. False, with `error` saying what is wrong in one line,
-/// for anything but a recording of this game's version that is whole or cut off after a
-/// complete chunk (finished false) and holds at least one frame. Never reads past `bytes`, and
-/// its work is bounded by their length.
+/// for anything but a recording of this game's version that is whole, or cut off at its end
+/// (finished false: every whole chunk is read, a last chunk cut short is left out), and holds
+/// at least one frame. Never reads past `bytes`, and its work is bounded by their length.
 bool ParseRecording(const std::string& bytes, Recording& recording, std::string& error);
 /// ParseRecording of the file at path; `error` also tells why the file cannot be read.
 bool ReadRecordingFile(const std::string& path, Recording& recording, std::string& error);
@@ -75,7 +93,10 @@ bool ReadRecordingFile(const std::string& path, Recording& recording, std::strin
 /// Writes a recording as the game runs: the header at once, the frames in chunks of about a
 /// second, each flushed to the file when complete. The bytes go into path + ".part", which
 /// becomes path once finish has written the end: an older recording under that name is only
-/// replaced by a complete one, and what a crash leaves is in the ".part" file.
+/// replaced by a complete one, and what a crash leaves is in the ".part" file. A write that
+/// fails (a full disk) stops the recording: the file is cut back to its last whole chunk and
+/// kept as the ".part" file. A frame the limits of Recording would not let a reader take stops
+/// it too: the frames before it are written, and the ".part" file ends with them.
 class TRecordingWriter {
  public:
   static constexpr int FRAMES_PER_CHUNK = 85;
@@ -91,19 +112,29 @@ class TRecordingWriter {
   /// The start: the clock's reading and the input that arrived during start-up. Once, before
   /// the first frame.
   void addStart(std::int64_t clockMs, const std::vector<RecordedEvent>& events);
-  /// Adds one frame with its events.
+  /// Adds one frame with its events; once the recording has stopped, nothing.
   void addFrame(std::int64_t clockMs, const std::vector<RecordedEvent>& events);
   /// Writes the end record and the last chunk, and puts the file in its place. False (said on
-  /// stderr) when the recording could not be written whole.
+  /// stderr) when the recording could not be written whole: it stopped, and the ".part" file
+  /// keeps the frames before.
   bool finish();
   /// Closes and removes the unfinished file: a run that never started leaves no recording,
   /// and an older one under the name stays.
   void abandon();
+  /// The frames added and kept.
   int frames() const { return _frames; }
+  /// The frames in the whole chunks on the disk, which a replay of the file plays.
+  int framesInFile() const { return _framesInFile; }
+  /// The end record is on the disk: the file is a finished recording.
+  bool endWritten() const { return _endWritten; }
 
  private:
+  /// The start's or a frame's record, unless it would take the recording past a limit.
+  bool fits(std::size_t recordBytes, std::size_t eventCount);
+  void addRecord(const std::string& record, bool frame);
   void writeChunk();
   void fail(const char* what);
+  void stop(const char* why);
 
   std::FILE* _file = nullptr;
   std::string _path;
@@ -111,6 +142,12 @@ class TRecordingWriter {
   std::string _raw;  ///< the records of the chunk being filled
   int _framesInChunk = 0;
   int _frames = 0;
+  int _framesInFile = 0;
+  long _bytesInFile = 0;       ///< the header and the whole chunks written
+  std::size_t _rawWritten = 0;  ///< the records' bytes of those chunks
+  std::size_t _events = 0;      ///< the frames' events added
   std::int64_t _lastClockMs = 0;
-  bool _failed = false;
+  bool _failed = false;   ///< a write failed: nothing more is written
+  bool _stopped = false;  ///< a write failed or a limit was reached: no more frames are added
+  bool _endWritten = false;
 };

@@ -2,6 +2,7 @@
 
 #include "app/PauseControl.h"
 #include "platform/App.h"
+#include "platform/Graphics.h"
 
 TReplayer::~TReplayer() { end(); }
 
@@ -25,15 +26,20 @@ void TReplayer::pumped() {
   if (_live.keyHit(TPauseControl::KEY_P) + _live.keyHit(TPauseControl::KEY_PAUSE) > 0) {
     _held = !_held;
   }
-  // Nothing else of the viewer's is kept for later.
-  _live.flushKeys();
-  _live.flushJoy(-1);
+  // The viewer's other keys stay in the viewer's state, where the volume control takes its
+  // own each frame and nothing of the game looks.
   if (!_feeding) return;
   if (_next >= _recording.frames.size()) {
     _exhausted = true;
     return;
   }
-  const RecordedFrame& frame = _recording.frames[_next++];
+  const RecordedFrame& frame = _recording.frames[_next];
+  // Each frame lasts as long as it did in the recorded run. The first one's reading came
+  // after the recorded run's start-up, which took its own time.
+  if (_next > 0) {
+    PaceNextFrame(static_cast<double>(frame.clockMs - _recording.frames[_next - 1].clockMs));
+  }
+  ++_next;
   _clock.set(frame.clockMs);
   for (std::uint32_t i = 0; i < frame.eventCount; ++i) {
     apply(_recording.events[frame.firstEvent + i]);

@@ -1,8 +1,8 @@
 // Plays a recording back into the game: the recorded clock readings become the game's clock and
 // the recorded input is handed to the input state at the same moments it arrived in the
-// recorded run, so that the same frames play again. The window's own events go to a state of
-// the replayer's own, where only the viewer's keys are read: Escape ends the replay early, P or
-// Pause holds it.
+// recorded run, so that the same frames play again, each lasting as long as it did then. The
+// window's own events go to a state of the replayer's own, where only the viewer's keys are
+// read: Escape ends the replay early, P or Pause holds it, and the volume keys set the volumes.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +27,8 @@ class TReplayer : public TInputSource {
   void end();
 
   /// The moment input arrives: reads the viewer's keys, then, unless the viewer holds the
-  /// replay, sets the next frame's clock reading and hands in its input.
+  /// replay, sets the next frame's clock reading, hands in its input, and has the frame
+  /// shown after as long as it came after the one before in the recorded run.
   void pumped();
   /// pumped, for a run that feeds its input before each frame.
   void feed(int) override { pumped(); }

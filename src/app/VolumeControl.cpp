@@ -33,12 +33,14 @@ float TVolumeControl::Loudness(int step) {
 }
 
 void TVolumeControl::update() {
-  // Every key is asked every frame, so that no hit waits for a later one.
-  const int musicDown = KeyHit(KEY_MUSIC_DOWN);
-  const int musicUp = KeyHit(KEY_MUSIC_UP);
-  const int effectsDown = KeyHit(KEY_EFFECTS_DOWN);
-  const int effectsUp = KeyHit(KEY_EFFECTS_UP);
-  const int mute = KeyHit(KEY_MUTE);
+  // Every key is asked every frame, so that no hit waits for a later one. The keys are those
+  // of whoever sits at the keyboard: during a replay the viewer's, not the recorded player's.
+  InputState& keys = LiveInput();
+  const int musicDown = keys.keyHit(KEY_MUSIC_DOWN);
+  const int musicUp = keys.keyHit(KEY_MUSIC_UP);
+  const int effectsDown = keys.keyHit(KEY_EFFECTS_DOWN);
+  const int effectsUp = keys.keyHit(KEY_EFFECTS_UP);
+  const int mute = keys.keyHit(KEY_MUTE);
 
   bool changed = false;
   auto step = [&](int& volume, int by) {

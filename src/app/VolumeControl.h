@@ -1,6 +1,8 @@
 // The player's volume keys: music and effects each in ten steps, and sound off. A change takes
 // effect at once on the sound engine, is remembered in the settings file, and shows for two
-// seconds in a corner of the screen, whatever the game shows. The control also remembers a
+// seconds in a corner of the screen, whatever the game shows. The keys are read from the
+// keyboard in front of the screen (LiveInput): during a replay the viewer's keys set the
+// volumes, and those in the recording change nothing. The control also remembers a
 // switch between full screen and a window (Alt+Enter), and the size the player gives the window.
 //
 // Writing the file costs a wait for the disk, on the thread that runs the game's frames: the

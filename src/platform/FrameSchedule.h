@@ -1,6 +1,7 @@
 // When each frame of a loop held to a rate begins: deadlines a period apart.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 
 class FrameSchedule {
@@ -20,9 +21,12 @@ class FrameSchedule {
   /// deadlines after it stay where they were, so a shorter wait makes up the time. Only when
   /// the loop has fallen a whole period behind does the schedule start anew from `now`, so
   /// that after a stall the loop does not race through the frames it missed.
-  Clock::time_point next(Clock::time_point now) {
-    _deadline += _period;
-    if (now - _deadline > _period) _deadline = now;
+  Clock::time_point next(Clock::time_point now) { return next(now, _period); }
+  /// next, for a frame that lasts `length` rather than a period (a replay keeps the lengths of
+  /// the frames it plays back). Fallen behind by more than both, the schedule starts anew.
+  Clock::time_point next(Clock::time_point now, Clock::duration length) {
+    _deadline += length;
+    if (now - _deadline > std::max(length, _period)) _deadline = now;
     return _deadline;
   }
 

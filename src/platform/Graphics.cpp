@@ -546,6 +546,7 @@ bool OpenGraphics(int w, int h, int depth, int hz, int /*flags*/) {
         std::chrono::duration<double>(1.0 / g.hz)));
   }
   g.schedule.restart(g.lastFlip);
+  g.nextPeriod = {};
 
   ClearScreen();
   return true;

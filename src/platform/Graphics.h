@@ -66,6 +66,10 @@ void ClearScreen();
 /// to the rate given to OpenGraphics (unless the clock is virtual). sync -1: the default pacing;
 /// 0: no waiting.
 void FlipScreen(int sync = -1);
+/// The frame after the one being shown is due `ms` after it was due, instead of a period of the
+/// rate given to OpenGraphics later: a replay keeps the pace of the run it plays back. For one
+/// frame; it waits for its time even where the display's refresh would otherwise pace.
+void PaceNextFrame(double ms);
 
 void SetColor(int r, int g, int b);  ///< 0..255 each; default white
 void GetColor(int& r, int& g, int& b);

@@ -93,11 +93,20 @@ void Present() {
 }
 
 // Holds the loop to hz frames a second (FrameSchedule: a frame that overran is made up by a
-// shorter wait, and after a long stall the schedule starts anew).
+// shorter wait, and after a long stall the schedule starts anew), or to the length the coming
+// frame was given.
 void Pace() {
-  if (g.hz == 0) return;
-  const auto period = g.schedule.period();
+  const SteadyClock::duration given = std::exchange(g.nextPeriod, SteadyClock::duration{});
+  if (g.hz == 0 && given == SteadyClock::duration{}) return;
   const SteadyClock::time_point now = SteadyClock::now();
+  if (given != SteadyClock::duration{}) {
+    // A length of its own: the swap may wait for the display as well, and the schedule makes
+    // that up on the frames after it.
+    const SteadyClock::time_point due = g.schedule.next(now, given);
+    if (due > now) std::this_thread::sleep_until(due);
+    return;
+  }
+  const auto period = g.schedule.period();
   if (g.vsyncPaces) {
     // Some drivers accept a swap interval and then do not wait: notice it and pace ourselves.
     g.quickSwaps = now - g.lastFlip < period / 2 ? g.quickSwaps + 1 : 0;
@@ -117,6 +126,13 @@ std::function<void()>& FrameOverlay() {
 }  // namespace
 
 void SetFrameOverlay(std::function<void()> overlay) { FrameOverlay() = std::move(overlay); }
+
+void PaceNextFrame(double ms) {
+  // A frame recorded with no time passing still has a length of its own, the shortest.
+  g.nextPeriod = std::max(std::chrono::duration_cast<SteadyClock::duration>(
+                              std::chrono::duration<double, std::milli>(ms)),
+                          SteadyClock::duration(std::chrono::microseconds(1)));
+}
 
 void FlipScreen(int sync) {
   if (Drawing()) {

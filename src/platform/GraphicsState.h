@@ -151,6 +151,8 @@ struct GraphicsState {
   int quickSwaps = 0;
   SteadyClock::time_point lastFlip{};
   FrameSchedule schedule;
+  // The coming frame's own length (PaceNextFrame); zero: a period of the schedule.
+  SteadyClock::duration nextPeriod{};
 };
 
 // Never destroyed: images held by globals release their textures during static destruction.

@@ -139,7 +139,8 @@ class InputState {
 /// The one input state that the game reads.
 InputState& Input();
 /// The state the window's events go into: Input(), unless a replay took the game's input over
-/// and set another one here, whose keys only the replay itself reads.
+/// and set another one here, whose keys only the viewer's controls read (the replay's own
+/// keys and the volume keys).
 InputState& LiveInput();
 /// Sends the window's events to `state` (not owned); null: to Input() again.
 void SetLiveInput(InputState* state);

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the recording reader, and a recording it takes to the replayer, frame
 // by frame into the input state. The sanitizers catch bad reads and undefined arithmetic; the
-// checks below catch a recording taken that the replay could not play as it is.
+// checks below catch a recording taken that the replay could not play as it is, or that its
+// own bytes cut short would read as more.
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     last = frame.clockMs;
   }
   if (events != recording.events.size()) Fail("events belong to no frame");
+  // Cut short, a file holds no more than it did, and never reads as finished.
+  Recording shorter;
+  std::string ignored;
+  if (ParseRecording(bytes.substr(0, size - 1), shorter, ignored) &&
+      (shorter.finished || shorter.frames.size() > recording.frames.size())) {
+    Fail("a file cut short read as more than it was");
+  }
 
   TReplayer replayer(recording);
   replayer.begin();
