@@ -241,7 +241,7 @@ TEST(RecordingReaderTest, RefusesEachDamagedFileWithItsReason) {
     return bytes;
   };
   std::string otherFormat = whole;
-  otherFormat[8] = 2;
+  otherFormat[8] = 1;
   // The format's two bytes, low first.
   std::string otherFormatHigh = whole;
   otherFormatHigh[8] = 0;
@@ -279,9 +279,9 @@ TEST(RecordingReaderTest, RefusesEachDamagedFileWithItsReason) {
       {"a damaged chunk before a cut end",
        flipped(whole, headerSize + 20).substr(0, whole.size() - 3),
        "the recording's data is damaged"},
-      {"another format", otherFormat, "a recording of format 2, this game reads 1"},
+      {"another format", otherFormat, "a recording of format 1, this game reads 2"},
       {"another format, its high byte", otherFormatHigh,
-       "a recording of format 256, this game reads 1"},
+       "a recording of format 256, this game reads 2"},
       {"another version", older.whole,
        "recorded by STARWRACK 0.9.0, this is 1.0.0: its games play differently"},
       {"no start", sample.header + Chunk(frame + end1), "the recording has no start"},

@@ -54,7 +54,9 @@ struct RecordedFrame {
 };
 
 struct Recording {
-  static constexpr std::uint16_t FORMAT_VERSION = 1;
+  // Format 2 records the window's focus coming back: a format-1 file, without it, would replay
+  // as if the focus never came back once lost.
+  static constexpr std::uint16_t FORMAT_VERSION = 2;
 
   // A frame's input is what arrived between two frames. Once a stick's motions are kept as
   // one per frame, a few dozen is a busy frame; thousands are a stall of minutes with keys

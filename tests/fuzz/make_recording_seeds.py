@@ -11,6 +11,7 @@ import zlib
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "RecordingFileFuzz")
 VERSION = b"1.0.0"
+FORMAT = 2
 
 
 def varint(value: int) -> bytes:
@@ -23,7 +24,7 @@ def varint(value: int) -> bytes:
 
 
 def header(version: bytes = VERSION, seed: int = 7, table: bytes = b"", kind: int = 1) -> bytes:
-    head = b"SWRKRPLY" + struct.pack("<H", 1) + bytes([len(version)]) + version
+    head = b"SWRKRPLY" + struct.pack("<H", FORMAT) + bytes([len(version)]) + version
     head += struct.pack("<IBI", seed, kind, len(table)) + table
     return head + struct.pack("<I", zlib.crc32(head))
 
