@@ -7,6 +7,7 @@
 // touched.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -47,6 +48,12 @@ using DataScoresFile = std::optional<std::filesystem::path>;
 CommandLine ParseCommandLine(const std::vector<std::string>& args,
                              const std::filesystem::path& settingsFile,
                              const DataScoresFile& dataScores = std::nullopt);
+
+/// Prints what a line that ends the program before play says (help, the version, a refusal)
+/// and gives the exit code to end with: the line's own, or 1, after one line on `err`, when
+/// `out` cannot take the text (a full disk, a closed output): help or a version that never
+/// arrived must not pass for shown.
+int FinishWithoutPlaying(const CommandLine& line, std::FILE* out, std::FILE* err);
 
 /// The help text: every option, the keys, and where the table and the settings are kept.
 std::string Usage(const std::filesystem::path& settingsFile,
