@@ -60,8 +60,8 @@ class MixerDevice {
   /// True while the device is lost and no other has been opened in its place.
   bool isLost() const { return _audioUp && !_open; }
   /// Opens the default device in place of the lost one; false (the reason in Mix_GetError)
-  /// when none opens. The effects that played on the lost device have ended; the music goes on once it is
-  /// decoded anew and handed to `resumeMusic`.
+  /// when none opens. The effects that played on the lost device have ended; the music goes
+  /// on once it is decoded anew and handed to `resumeMusic`.
   bool openAgain();
   /// The music decoded for the device opened since it was lost: it goes on from where it was,
   /// playing or paused as it was (a music still waiting to start waits on).

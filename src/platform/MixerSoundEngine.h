@@ -59,6 +59,8 @@ class MixerSoundEngine : public TISoundEngine {
 
   std::shared_ptr<MixerDevice> _device;
   std::map<std::string, std::unique_ptr<MixerSource>> _sources;
-  MixerSource* _lostMusic = nullptr;  ///< the source of the music that played on a lost device
-  std::chrono::steady_clock::time_point _replacedAt{};  ///< when a device last took a lost one's place
+  /// The source of the music that played on a lost device, to go on with on the next.
+  MixerSource* _lostMusic = nullptr;
+  /// When a device last took a lost one's place; none yet while it is the epoch.
+  std::chrono::steady_clock::time_point _replacedAt{};
 };
