@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -267,6 +270,45 @@ TEST(CommandLineTest, ARecordingMayReplaceOnlyARegularFileThatIsNeitherTableNorS
   }
   EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo")));
   EXPECT_EQ(std::filesystem::file_size(table), 1u);
+}
+
+// Help or a version that could not be written has not been shown: the real program says so in
+// one line and ends with 1, as the tools of the system do.
+TEST(CommandLineTest, HelpOrVersionThatCannotBeWrittenEndsWithOneLineAndExitCodeOne) {
+  const char* binary = std::getenv("STARWRACK_BINARY");
+  ASSERT_NE(binary, nullptr) << "the build names the game's binary";
+  TempDir dir;
+  const std::string errors = dir.file("stderr");
+  auto run = [&](const std::string& args, const std::string& output) {
+    const std::string command = "'" + std::string(binary) + "' " + args + " >" + output + " 2>" +
+                                errors + " </dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  struct Case {
+    const char* args;
+    const char* firstLine;
+  };
+  const Case cases[] = {{"--version", "starwrack 1.0.0"},
+                        {"-V", "starwrack 1.0.0"},
+                        {"--help", "Usage: starwrack [OPTION]..."},
+                        {"-h", "Usage: starwrack [OPTION]..."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(run(c.args, "/dev/full"), 1);
+    EXPECT_EQ(read(errors), "starwrack: write error: No space left on device\n");
+    // Where the text can be written it is, and the program ends well.
+    EXPECT_EQ(run(c.args, dir.file("out")), 0);
+    EXPECT_EQ(read(errors), "");
+    EXPECT_EQ(FirstLine(read(dir.file("out"))), c.firstLine);
+  }
+  // A refusal still ends with 2 whatever its output would have been.
+  EXPECT_EQ(run("--bogus", "/dev/full"), 2);
+  EXPECT_EQ(FirstLine(read(errors)), "starwrack: unrecognized option '--bogus'");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // to play out, never for game time.
 #include "platform/Sound.h"
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/EmbeddedFiles.h"
+#include "platform/Events.h"
 #include "platform/MixerDevice.h"
 #include "support/RawAudio.h"
 
@@ -515,6 +517,115 @@ TEST_F(SoundOutputTest, ASoundBegunManyTimesAtOnceIsOnlyALittleLouderThanOnce) {
   ASSERT_GT(once, 1000);
   EXPECT_GT(four, once);
   EXPECT_LT(four, 2 * once);
+}
+
+// An audio device that goes away, as a headset pulled out does. The disk driver's device writes
+// into a file; one that writes into /dev/full fails at its first write, and SDL reports it
+// removed, as it does an unplugged device. Which device is the default is the file the disk
+// driver names when a device opens.
+class DeviceLossTest : public SoundOutputTest {
+ protected:
+  /// An engine on a device that is about to go away, playing the music as start-up does and
+  /// an effect; `replacement` is the default device from then on.
+  void startOnFailingDevice(const std::string& replacement) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
+    setenv("SDL_DISKAUDIODELAY", "2", 1);
+    engine = CreateSoundEngine();
+    ASSERT_FALSE(engine->IsSilent());
+    for (const char* name : {kMusic, kPickup, kShort}) {
+      const EmbeddedFile* file = FindEmbeddedFile(name);
+      ASSERT_NE(engine->AddSoundSourceFromMemory(file->data, file->size, name, true), nullptr);
+    }
+    engine->Play2D(kMusic, true, false, false, true, false);
+    pickup = engine->Play2DSource(engine->GetSoundSource(kPickup), false, false, true, false);
+    ASSERT_FALSE(pickup->IsFinished());
+    setenv("SDL_DISKAUDIOFILE", replacement.c_str(), 1);
+  }
+  void TearDown() override {
+    pickup.reset();
+    engine.reset();
+    SoundOutputTest::TearDown();
+  }
+
+  /// True once the frames' event pumps have brought the music into the file.
+  bool musicHeard() {
+    return WaitFor([&] {
+      PumpEvents();
+      return Peak(ReadRawAudio(_file)) > 1000;
+    }, 10);
+  }
+  /// True once the frames' event pumps have left the engine playing nothing: a play begun
+  /// reports at once that it has finished.
+  bool silent() {
+    return WaitFor([&] {
+      PumpEvents();
+      return engine->Play2DSource(engine->GetSoundSource(kShort), false, false, true, false)
+          ->IsFinished();
+    }, 10);
+  }
+
+  static int Count(const std::string& text, const std::string& line) {
+    int n = 0;
+    for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    return n;
+  }
+
+  std::unique_ptr<TISoundEngine> engine;
+  TISoundPtr pickup;
+};
+
+TEST_F(DeviceLossTest, WhenTheDeviceGoesAwayTheGamePlaysOnOnTheDefaultDevice) {
+  startOnFailingDevice(_file);
+  ::testing::internal::CaptureStderr();
+  const bool heard = musicHeard();
+  const std::string message = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(heard) << "the music did not come back: " << message;
+  EXPECT_EQ(Count(message, "The audio device went away: the sound plays on the default device."),
+            1)
+      << message;
+  // What played on the lost device has ended with it; new sounds play on the new one.
+  EXPECT_TRUE(pickup->IsFinished());
+  TISoundPtr shot = engine->Play2DSource(engine->GetSoundSource(kShort), false, false, true, false);
+  EXPECT_FALSE(shot->IsFinished());
+}
+
+TEST_F(DeviceLossTest, WithoutAnotherDeviceTheGameGoesOnSilentlyUntilOneIsAdded) {
+  struct Case {
+    const char* replacement;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"/no/such/folder/sound.raw", "The audio device went away and no other opens"},
+      // One that fails as soon as it opens is not opened again and again.
+      {"/dev/full", "The audio device failed again: the game plays on without sound until"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replacement);
+    startOnFailingDevice(c.replacement);
+    ::testing::internal::CaptureStderr();
+    const bool quiet = silent();
+    std::string message = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(quiet) << message;
+    EXPECT_EQ(Count(message, c.says), 1) << message;
+    EXPECT_TRUE(pickup->IsFinished());
+    EXPECT_EQ(engine->ChannelsInUse(), 0);
+
+    // A device plugged in: SDL says so, and the sound comes back on it.
+    std::remove(_file.c_str());
+    setenv("SDL_DISKAUDIOFILE", _file.c_str(), 1);
+    SDL_Event added{};
+    added.type = SDL_AUDIODEVICEADDED;
+    added.adevice.iscapture = 0;
+    ASSERT_EQ(SDL_PushEvent(&added), 1) << SDL_GetError();
+    ::testing::internal::CaptureStderr();
+    const bool heard = musicHeard();
+    message = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(heard) << message;
+    EXPECT_EQ(Count(message, "An audio device was added: the sound plays again."), 1) << message;
+    pickup.reset();
+    engine.reset();
+  }
 }
 
 }  // namespace

@@ -207,4 +207,47 @@ TEST_F(WindowRun, TheNextStartOpensAtTheRememberedSizeAndFullScreenReturnsToIt) 
   EXPECT_NE(settings.find("window_height = 420\n"), std::string::npos) << settings;
 }
 
+// The frame the window manager puts around the game's window, in pixels; all 0 until it has
+// put one there.
+struct FrameExtents {
+  int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+FrameExtents WindowFrame(const std::string& display, const std::string& window) {
+  FrameExtents frame;
+  const std::string text = Output(display, "xprop -id " + window + " _NET_FRAME_EXTENTS");
+  const auto at = text.find(" = ");
+  if (at != std::string::npos) {
+    std::sscanf(text.c_str() + at + 3, "%d, %d, %d, %d", &frame.left, &frame.right, &frame.top,
+                &frame.bottom);
+  }
+  return frame;
+}
+
+// A window remembered from a larger display opens on this one whole: its title bar and
+// borders on screen too, and as large as the desktop leaves room for. The size remembered
+// stays the player's, for the larger display.
+TEST_F(WindowRun, AWindowRememberedLargerThanTheDesktopOpensWithItsWholeFrameOnScreen) {
+  std::filesystem::create_directories(dir.file("config/starwrack"));
+  std::ofstream(settingsFile()) << "window_width = 1600\nwindow_height = 1200\n";
+  startGame();
+  Geometry at;
+  FrameExtents frame;
+  const bool whole = WaitFor(5000, [&] {
+    at = WindowGeometry(x.display(), window);
+    frame = WindowFrame(x.display(), window);
+    return frame.top > 0 && at.x - frame.left >= 0 && at.y - frame.top >= 0 &&
+           at.x + at.w + frame.right <= 1024 && at.y + at.h + frame.bottom <= 768;
+  });
+  EXPECT_TRUE(whole) << "window " << at.w << "x" << at.h << " at " << at.x << "," << at.y
+                     << "; frame left " << frame.left << ", right " << frame.right << ", top "
+                     << frame.top << ", bottom " << frame.bottom;
+  EXPECT_EQ(at.w, 1024 - frame.left - frame.right);
+  EXPECT_EQ(at.h, 768 - frame.top - frame.bottom);
+  closeGame();
+  const std::string settings = ReadAll(settingsFile());
+  EXPECT_NE(settings.find("window_width = 1600\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("window_height = 1200\n"), std::string::npos) << settings;
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "physics/Settings.h"
 #include "physics/UserData.h"
 #include "physics/World.h"
+#include "support/AllocationCount.h"
 #include "support/PlayWorld.h"
 
 namespace {
@@ -333,6 +334,29 @@ TEST_F(WorldTest, InitOverAWorldStillRunningDropsItsReferencesFirst) {
   EXPECT_EQ(ship()._body, shipBody);
   EXPECT_EQ(BodyCount(), 5);
   for (int i = 0; i < 5; ++i) world->DoStep();
+}
+
+// A run fills the engine's pools once: a later wave starts in the emptied engine world of the
+// wave before, with the blocks its busiest moments took still there, instead of a new world
+// whose pools are filled again in the frame the wave starts.
+TEST_F(WorldTest, ALaterWaveStartsInTheEmptiedEngineWorldOfTheWaveBefore) {
+  for (int i = 0; i < 40; ++i) {
+    MakeOutlineBody(i % 2 ? "comet" : "splinter", b2Vec2(-30.0f + 1.5f * i, i % 5 * 4.0f), 8);
+    MakeBall("bullet", b2Vec2(-30.0f + 1.5f * i, -20.0f));
+  }
+  for (int i = 0; i < 30; ++i) world->DoStep();
+  const b2World* engine = physicsWorld.get();
+  world->Free();
+
+  StartCountingAllocations();
+  world->Init(-50, -40, 50, 40, 0, 0);
+  const long allocations = StopCountingAllocations();
+  EXPECT_EQ(physicsWorld.get(), engine);
+  EXPECT_EQ(BodyCount(), 5) << "the walls and the ship, nothing of the wave before";
+  EXPECT_EQ(physicsWorld->GetContactCount(), 0);
+  EXPECT_EQ(ship()._body, shipBody);
+  // The new listener's, a few at most: none for the engine's pools.
+  EXPECT_LE(allocations, 3);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -202,6 +205,23 @@ remembered in $XDG_CONFIG_HOME/starwrack/settings
     text += ", here\n" + settingsFile.string() + ".\n";
   }
   return text + "Options given here hold for this run only.\n";
+}
+
+int FinishWithoutPlaying(const CommandLine& line, std::FILE* out, std::FILE* err) {
+  if (!line.out.empty()) {
+    // The stream's buffer takes the text whatever follows: only the flush learns of a full
+    // disk.
+    errno = 0;
+    const bool written = std::fputs(line.out.c_str(), out) >= 0 && std::fflush(out) == 0;
+    if (!written) {
+      const int error = errno;
+      std::fprintf(err, "%s: write error%s%s\n", std::string(PROGRAM).c_str(),
+                   error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
+      return EXIT_FAILURE;
+    }
+  }
+  std::fputs(line.err.c_str(), err);
+  return line.exitCode;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args,

@@ -8,6 +8,7 @@
 // table or the settings file, under whatever name they are given.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -48,6 +49,12 @@ using DataScoresFile = std::optional<std::filesystem::path>;
 CommandLine ParseCommandLine(const std::vector<std::string>& args,
                              const std::filesystem::path& settingsFile,
                              const DataScoresFile& dataScores = std::nullopt);
+
+/// Prints what a line that ends the program before play says (help, the version, a refusal)
+/// and gives the exit code to end with: the line's own, or 1, after one line on `err`, when
+/// `out` cannot take the text (a full disk, a closed output): help or a version that never
+/// arrived must not pass for shown.
+int FinishWithoutPlaying(const CommandLine& line, std::FILE* out, std::FILE* err);
 
 /// The help text: every option, the keys, and where the table and the settings are kept.
 std::string Usage(const std::filesystem::path& settingsFile,

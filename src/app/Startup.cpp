@@ -219,6 +219,7 @@ bool StartUp(StartupOptions options) {
   // The busiest explosions of a wave, so that no particle in play touches the heap.
   particleList.reserve(PARTICLE_SLOTS);
   world = std::make_unique<TWorld>();
+  PrepareEngineWorld();
 
   gameField = std::make_unique<TGameField>();
   gameField->setSize(0, 0, static_cast<int>(settings->PlayFieldW),
@@ -288,6 +289,7 @@ void ShutDown() {
   gameField.reset();
   world.reset();
   physicsWorld.reset();
+  FreeEngineWorld();
   FreeSpareUserData();
   shipBody = nullptr;
   cometList.clear();

@@ -27,9 +27,7 @@ int main(int argc, char** argv) {
   const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
                                             settingsFile, dataScores);
   if (line.action != CommandLine::Action::Play) {
-    std::fputs(line.out.c_str(), stdout);
-    std::fputs(line.err.c_str(), stderr);
-    return line.exitCode;
+    return FinishWithoutPlaying(line, stdout, stderr);
   }
   if (!line.replayFile.empty()) {
     // The whole recording is read and checked before anything opens.

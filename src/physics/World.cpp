@@ -43,8 +43,9 @@ TSettings& ActiveSettings() {
 
 // The engine takes bodies, fixtures, their shapes and the broad phase's nodes from pools that
 // grow in blocks as the field fills up, and keeps what is freed for reuse. Filling the pools
-// once when a world is made, beyond the busiest field of any wave, keeps that growth out of
-// play: steady play then allocates nothing.
+// beyond the busiest field of any wave keeps that growth out of play: steady play then
+// allocates nothing. Filling them takes milliseconds, too long for the frame a wave starts in:
+// they are filled once, for the engine world every wave of a run uses (PrepareEngineWorld).
 void FillEnginePools(b2World& engine) {
   constexpr int BODIES = 256;
   constexpr int TRIANGLES_PER_BODY = 6;
@@ -63,13 +64,39 @@ void FillEnginePools(b2World& engine) {
   for (b2Body* body : bodies) engine.DestroyBody(body);
 }
 
+// The engine world between waves: empty, its pools filled, waiting for the next wave. Never
+// destroyed with the program's statics: `physicsWorld` may hand its world back during them.
+std::unique_ptr<b2World>& KeptEngineWorld() {
+  static auto& kept = *new std::unique_ptr<b2World>;
+  return kept;
+}
+
 }  // namespace
 
+void PrepareEngineWorld() {
+  KeptEngineWorld() = std::make_unique<b2World>(b2Vec2(0, 0));
+  FillEnginePools(*KeptEngineWorld());
+}
+
+void FreeEngineWorld() { KeptEngineWorld().reset(); }
+
+// The wave's world is gone once every body has gone with its tag; the engine world itself,
+// with the blocks its pools hold, is kept for the next wave.
 void PhysicsWorldDeleter::operator()(b2World* w) const {
   w->SetContactListener(nullptr);
   installedListener = nullptr;
-  for (b2Body* b = w->GetBodyList(); b; b = b->GetNext()) ReleaseUserData(b);
-  delete w;
+  for (b2Body* b = w->GetBodyList(); b;) {
+    b2Body* next = b->GetNext();
+    ReleaseUserData(b);
+    w->DestroyBody(b);
+    b = next;
+  }
+  std::unique_ptr<b2World>& kept = KeptEngineWorld();
+  if (kept) {
+    delete w;
+  } else {
+    kept.reset(w);
+  }
 }
 
 TWorld::TWorld() {
@@ -100,9 +127,10 @@ void TWorld::Init(float lowerX, float lowerY, float upperX, float upperY, float 
   ObjectList.clear();
 
   // The engine has no world box; the bounds are only recorded above.
-  physicsWorld.reset(new b2World(b2Vec2(gravX, gravY)));
+  if (!KeptEngineWorld()) PrepareEngineWorld();
+  physicsWorld.reset(KeptEngineWorld().release());
+  physicsWorld->SetGravity(b2Vec2(gravX, gravY));
   physicsWorld->SetAllowSleeping(true);
-  FillEnginePools(*physicsWorld);
 
   contactlistener = std::make_unique<TMyContactListener>();
   physicsWorld->SetContactListener(contactlistener.get());

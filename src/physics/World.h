@@ -16,6 +16,14 @@
 
 class b2Body;
 
+/// Makes the engine world that the waves of a run play in, one after the other, with its pools
+/// filled for the busiest field, so that no wave start has to fill them. One kept from an
+/// earlier run is dropped: every run starts from the same engine state, and the same seed and
+/// input play the same game. Start-up calls it; a world made without it makes its own.
+void PrepareEngineWorld();
+/// Frees the engine world kept between waves: the end of a run.
+void FreeEngineWorld();
+
 class TWorld {
  public:
   static constexpr float restitution = 0.4f;  ///< restitution of the walls
@@ -27,7 +35,8 @@ class TWorld {
 
   /// Makes a fresh `physicsWorld` (replacing any earlier one and dropping every reference into
   /// it), installs the contact listener, builds the four walls and the ship's body, and gives
-  /// that body to the playfield's first ship.
+  /// that body to the playfield's first ship. The engine world is the run's, emptied of the
+  /// wave before (see PrepareEngineWorld).
   void Init(float lowerX, float lowerY, float upperX, float upperY, float gravX, float gravY);
   void SetGravity(b2Vec2 v);
   /// One step of 1/hz seconds (zero while paused unless a single step is asked for), then

@@ -11,6 +11,7 @@
 #include "platform/Graphics.h"
 #include "platform/GraphicsState.h"
 #include "platform/Input.h"
+#include "platform/Sound.h"
 
 namespace {
 
@@ -359,6 +360,13 @@ void PumpEvents() {
         break;
       case SDL_JOYBUTTONUP:
         JoyButtonEvent(event.jbutton, false);
+        break;
+      // SDL reports the removal only of a device that is open, and the game opens one output.
+      case SDL_AUDIODEVICEREMOVED:
+        if (!event.adevice.iscapture) AudioDeviceLost();
+        break;
+      case SDL_AUDIODEVICEADDED:
+        if (!event.adevice.iscapture) AudioDeviceAdded();
         break;
       default:
         break;

@@ -381,6 +381,16 @@ void FitWindowedSize(SDL_Window* window, int& w, int& h) {
   }
 }
 
+// The window manager puts its frame around a window once the window is mapped, a moment after
+// it opens; a window still without one after this long has none.
+constexpr Uint32 FRAME_COMES_WITHIN_MS = 2000;
+
+void AwaitFrame() {
+  g.frameToFit = true;
+  g.frameDeadline = SDL_GetTicks() + FRAME_COMES_WITHIN_MS;
+  g.fittedWidth = g.fittedHeight = 0;
+}
+
 void ApplyIcon(SDL_Window* window) {
   if (g.icon.empty()) return;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -408,6 +418,7 @@ SDL_Window* CreateWindow(bool fullScreen) {
   if (window) {
     SDL_SetWindowMinimumSize(window, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
     ApplyIcon(window);
+    if (!fullScreen) AwaitFrame();
   }
   return window;
 }
@@ -576,6 +587,8 @@ void ToggleFullScreen() {
     SDL_SetWindowSize(g.window, w, h);
     SDL_SetWindowPosition(g.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     g.fullScreen = false;
+    // Full screen has no frame: the window manager gives it back now.
+    AwaitFrame();
   } else if (g.fullScreenRefused) {
     std::fprintf(stderr, "ToggleFullScreen: no full screen: the display refuses it\n");
   } else if (SDL_SetWindowFullscreen(g.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
@@ -640,7 +653,51 @@ void WindowResized(int w, int h) {
   if (!g.open || g.fullScreen) return;
   const Uint32 taken = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED;
   if (SDL_GetWindowFlags(g.window) & taken) return;
+  // Shrunk to fit this desktop: a larger display still opens the window at the player's size.
+  if (w == g.fittedWidth && h == g.fittedHeight) return;
   SetWindowedSize(w, h);
+}
+
+// The size given at opening fits the desktop's room for windows, but the window manager then
+// adds its title bar and borders around it: a window as tall as the room would have its bottom
+// off screen. Once the frame is known, the window shrinks, where it must, and moves so that
+// the whole of it, frame included, lies in the room.
+void FitFrameIntoDesktop() {
+  if (!g.open || g.fullScreen) {
+    g.frameToFit = false;
+    return;
+  }
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(g.window, &top, &left, &bottom, &right) != 0 ||
+      top + left + bottom + right == 0) {
+    if (SDL_TICKS_PASSED(SDL_GetTicks(), g.frameDeadline)) g.frameToFit = false;
+    return;
+  }
+  g.frameToFit = false;
+  if (SDL_GetWindowFlags(g.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) return;
+  const int display = SDL_GetWindowDisplayIndex(g.window);
+  SDL_Rect room;
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &room) != 0 || room.w <= 0 ||
+      room.h <= 0) {
+    return;
+  }
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(g.window, &x, &y);
+  SDL_GetWindowSize(g.window, &w, &h);
+  const int fitW = std::max(std::min(w, room.w - left - right), MIN_WINDOW_WIDTH);
+  const int fitH = std::max(std::min(h, room.h - top - bottom), MIN_WINDOW_HEIGHT);
+  const bool inside = x - left >= room.x && y - top >= room.y &&
+                      x + w + right <= room.x + room.w && y + h + bottom <= room.y + room.h;
+  if (fitW == w && fitH == h && inside) return;
+  if (fitW != w || fitH != h) {
+    g.fittedWidth = fitW;
+    g.fittedHeight = fitH;
+    SDL_SetWindowSize(g.window, fitW, fitH);
+  }
+  // Centred in the room, frame included; on a room too small even for the smallest window, the
+  // title bar stays on screen.
+  SDL_SetWindowPosition(g.window, room.x + left + std::max(0, (room.w - left - right - fitW) / 2),
+                        room.y + top + std::max(0, (room.h - top - bottom - fitH) / 2));
 }
 
 }  // namespace gfx

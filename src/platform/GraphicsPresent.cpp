@@ -143,6 +143,7 @@ void FlipScreen(int sync) {
   g.last = g.current;
   g.current = GraphicsStats{};
   PumpEvents();
+  if (g.frameToFit) FitFrameIntoDesktop();
   if (g.open && sync != 0 && !Clock().isVirtual()) Pace();
 }
 

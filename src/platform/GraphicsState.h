@@ -83,6 +83,12 @@ struct GraphicsState {
   // The window's size when it is not full screen, and the icon it carries (RGBA rows).
   int windowWidth = 800;
   int windowHeight = 600;
+  // A window just opened, or back from full screen, waits for the window manager's frame
+  // around it (title bar, borders) until frameDeadline (SDL_GetTicks), to be fitted with it
+  // into the desktop; the size that fit gave it is the desktop's, not the player's.
+  bool frameToFit = false;
+  Uint32 frameDeadline = 0;
+  int fittedWidth = 0, fittedHeight = 0;
   std::vector<std::uint8_t> icon;
   int iconWidth = 0, iconHeight = 0;
   unsigned generation = 0;
@@ -186,6 +192,9 @@ void FlushIfQueued(GLuint texture);
 
 // The window: a resize the window manager reports (Events).
 void WindowResized(int w, int h);
+// Once a frame, after the window's events: fits the window, frame included, into the desktop
+// when the window manager's frame has come since the window opened.
+void FitFrameIntoDesktop();
 
 // A file's bytes, from the embedded files ("incbin::" paths) or the disk; bytes holds them when
 // they come from the disk.

@@ -42,41 +42,95 @@ std::shared_ptr<MixerDevice> MixerDevice::Open() {
   if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
     std::fprintf(stderr, "MP3 decoding is not available: %s\n", Mix_GetError());
   }
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  std::shared_ptr<MixerDevice> device(new MixerDevice());
+  device->_audioUp = true;
+  if (!device->openMixer()) {
     std::fprintf(stderr, "No audio device (%s): the game plays without sound.\n",
                  Mix_GetError());
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device->close();
     return nullptr;
   }
-  std::shared_ptr<MixerDevice> device(new MixerDevice());
-  device->_open = true;
+  return device;
+}
+
+bool MixerDevice::openMixer() {
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return false;
+  _open = true;
   int frequency = 0, channels = 0;
   Uint16 format = 0;
   // The limiter reads the 16-bit stereo frames asked for above; the mixer may only have
   // changed the rate.
   if (Mix_QuerySpec(&frequency, &format, &channels) != 0 && format == AUDIO_S16SYS &&
       channels == 2) {
-    device->_limiter = std::make_unique<MixerLimiter>(frequency);
-    Mix_SetPostMix(&Limit, device->_limiter.get());
+    _limiter = std::make_unique<MixerLimiter>(frequency);
+    Mix_SetPostMix(&Limit, _limiter.get());
   }
   for (auto& ended : channelEnded) ended.store(false);
   Mix_ChannelFinished(&ChannelEnded);
-  device->_channels.resize(static_cast<std::size_t>(Mix_AllocateChannels(MAX_CHANNELS)));
-  return device;
+  // The channels keep their generations from device to device: a handle of a sound that played
+  // on a lost device never steers one begun on the next.
+  _channels.resize(static_cast<std::size_t>(Mix_AllocateChannels(MAX_CHANNELS)));
+  return true;
+}
+
+void MixerDevice::closeMixer() {
+  Mix_ChannelFinished(nullptr);
+  Mix_SetPostMix(nullptr, nullptr);
+  Mix_CloseAudio();
+  _limiter.reset();
+  _open = false;
 }
 
 MixerDevice::~MixerDevice() { close(); }
 
 void MixerDevice::close() {
-  if (!_open) return;
-  stopAll();
-  Mix_ChannelFinished(nullptr);
-  Mix_SetPostMix(nullptr, nullptr);
-  Mix_CloseAudio();
+  if (!_audioUp) return;
+  if (_open) {
+    stopAll();
+    closeMixer();
+  }
+  _music.state = State::Free;
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  _open = false;
+  _audioUp = false;
+}
+
+void MixerDevice::lose(const std::function<void()>& freeDecoded) {
+  if (!_open) return;
+  if (_music.state == State::Playing || _music.state == State::Paused) {
+    // Where the music had come to (negative when the decoder cannot tell: from its start).
+    _music.resumeAt = std::max(Mix_GetMusicPosition(_music.music), 0.0);
+    Mix_HaltMusic();
+  }
+  // The music keeps its state, to go on with on the next device; the stream was made for this one.
+  _music.music = nullptr;
+  for (int i = 0; i < channelCount(); ++i) halt(i);
+  if (freeDecoded) freeDecoded();
+  closeMixer();
+}
+
+bool MixerDevice::openAgain() {
+  if (!_audioUp || _open) return _open;
+  return openMixer();
+}
+
+void MixerDevice::resumeMusic(Mix_Music* music) {
+  if (!_open || !music) return;
+  const State was = _music.state;
+  if (was == State::Free) return;
+  _music.music = music;
+  if (was == State::Waiting) return;
+  Mix_VolumeMusic(MusicVolume(_music.volume * _musicVolume));
+  if (Mix_FadeInMusicPos(music, _music.loops, 0, _music.resumeAt) < 0) {
+    std::fprintf(stderr, "The music cannot be played: %s\n", Mix_GetError());
+    _music.state = State::Free;
+    return;
+  }
+  _music.state = State::Playing;
+  if (was == State::Paused) {
+    Mix_PauseMusic();
+    _music.state = State::Paused;
+  }
 }
 
 MixerDevice::Channel* MixerDevice::current(MixerVoice voice) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,22 @@ class MixerDevice {
   /// Stops every sound and closes the device. From then on nothing plays and every voice
   /// reports finished.
   void close();
+
+  /// The device went away (a headset pulled out): every sound stops where it is, `freeDecoded`
+  /// frees what was decoded for the device, and the mixer closes. Nothing plays and every voice
+  /// reports finished until `openAgain`; the volumes and the music's place are kept.
+  void lose(const std::function<void()>& freeDecoded);
+  /// True while the device is lost and no other has been opened in its place.
+  bool isLost() const { return _audioUp && !_open; }
+  /// Opens the default device in place of the lost one; false (the reason in Mix_GetError)
+  /// when none opens. The effects that played on the lost device have ended; the music goes
+  /// on once it is decoded anew and handed to `resumeMusic`.
+  bool openAgain();
+  /// The music decoded for the device opened since it was lost: it goes on from where it was,
+  /// playing or paused as it was (a music still waiting to start waits on).
+  void resumeMusic(Mix_Music* music);
+  /// The music stream that plays, is paused or waits; null for none.
+  Mix_Music* musicStream() const { return _music.state == State::Free ? nullptr : _music.music; }
 
   /// Plays an effect on a free channel; when every channel is taken the channel count grows,
   /// and at its limit the oldest sound gives up its channel. A paused start only reserves the
@@ -100,9 +117,14 @@ class MixerDevice {
     Mix_Music* music = nullptr;
     int loops = 1;
     float volume = 1;
+    double resumeAt = 0;  ///< seconds into it, where it goes on after the device was lost
   };
 
   MixerDevice() = default;
+  /// Opens the mixer on the default device with the game's format, its limiter and every
+  /// channel; false (with SDL's reason in Mix_GetError) when no device opens.
+  bool openMixer();
+  void closeMixer();
   /// The channel of a play that has not ended since, or null.
   Channel* current(MixerVoice voice);
   Music* currentMusic(MixerVoice voice);
@@ -116,7 +138,8 @@ class MixerDevice {
   float crowdShare(const Mix_Chunk* chunk, std::chrono::steady_clock::time_point now);
   void halt(int channel);
 
-  bool _open = false;
+  bool _audioUp = false;  ///< SDL's audio and the decoders are initialised
+  bool _open = false;     ///< the mixer plays on a device
   std::unique_ptr<MixerLimiter> _limiter;
   std::vector<Channel> _channels;
   Music _music;

@@ -1,6 +1,7 @@
 #include "platform/MixerSoundEngine.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
@@ -32,6 +33,46 @@ void MixerSoundEngine::shutdown() {
   _device->stopAll();
   for (auto& entry : _sources) entry.second->unload();
   _device->close();
+}
+
+void MixerSoundEngine::deviceLost() {
+  if (!_device->isOpen()) return;
+  for (auto& entry : _sources) {
+    if (entry.second->streams(_device->musicStream())) _lostMusic = entry.second.get();
+  }
+  _device->lose([this] {
+    for (auto& entry : _sources) entry.second->unload();
+  });
+  const auto now = std::chrono::steady_clock::now();
+  if (_replacedAt != std::chrono::steady_clock::time_point{} &&
+      now - _replacedAt < LOST_AGAIN_AT_ONCE) {
+    std::fprintf(stderr,
+                 "The audio device failed again: the game plays on without sound until an "
+                 "audio device is added.\n");
+    return;
+  }
+  if (replaceDevice()) {
+    std::fprintf(stderr, "The audio device went away: the sound plays on the default device.\n");
+  } else {
+    std::fprintf(stderr,
+                 "The audio device went away and no other opens (%s): the game plays on "
+                 "without sound.\n",
+                 Mix_GetError());
+  }
+}
+
+void MixerSoundEngine::deviceAdded() {
+  if (!_device->isLost()) return;
+  if (replaceDevice()) std::fprintf(stderr, "An audio device was added: the sound plays again.\n");
+}
+
+bool MixerSoundEngine::replaceDevice() {
+  if (!_device->openAgain()) return false;
+  _replacedAt = std::chrono::steady_clock::now();
+  for (auto& entry : _sources) entry.second->load();
+  if (_lostMusic) _device->resumeMusic(_lostMusic->stream());
+  _lostMusic = nullptr;
+  return true;
 }
 
 TISoundSource* MixerSoundEngine::AddSoundSourceFromMemory(const void* data, std::size_t length,

@@ -1,6 +1,7 @@
 // The sound engine over SDL2_mixer: effects decoded once into memory, music streamed.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +24,17 @@ class MixerSoundEngine : public TISoundEngine {
   /// nothing.
   void shutdown();
 
+  /// A device that fails again this soon after it was opened in place of a lost one is not
+  /// replaced at once: the engine stays silent until a device is added, rather than opening
+  /// and losing devices frame after frame.
+  static constexpr std::chrono::seconds LOST_AGAIN_AT_ONCE{2};
+  /// The audio device went away: the default device opens in its place, every sound decoded
+  /// anew for it, and the music goes on from where it was. Without another device the engine
+  /// is silent, as one made without a device is, until `deviceAdded`.
+  void deviceLost();
+  /// A device was added: after the device was lost with none to replace it, sound comes back.
+  void deviceAdded();
+
   TISoundSource* AddSoundSourceFromMemory(const void* data, std::size_t length,
                                           const std::string& name, bool copy) override;
   TISoundSource* GetSoundSource(const std::string& name) override;
@@ -42,7 +54,13 @@ class MixerSoundEngine : public TISoundEngine {
   MixerSource* own(const TISoundSource* source);
   /// A handle of the voice when the play is tracked; null otherwise.
   TISoundPtr handle(MixerVoice voice, bool track);
+  /// Opens a device in place of the lost one and puts the sources and the music back on it.
+  bool replaceDevice();
 
   std::shared_ptr<MixerDevice> _device;
   std::map<std::string, std::unique_ptr<MixerSource>> _sources;
+  /// The source of the music that played on a lost device, to go on with on the next.
+  MixerSource* _lostMusic = nullptr;
+  /// When a device last took a lost one's place; none yet while it is the epoch.
+  std::chrono::steady_clock::time_point _replacedAt{};
 };

@@ -40,6 +40,8 @@ class MixerSource : public TISoundSource {
   Mix_Music* stream();
   /// Frees the decoded sound and the stream (nothing may play them any more).
   void unload();
+  /// True when `music` is this source's open stream.
+  bool streams(const Mix_Music* music) const { return music && music == _music; }
 
  private:
   /// The RMS of the loudest stretch of a decoded sound, in parts of full scale.

@@ -86,3 +86,11 @@ std::unique_ptr<TISoundEngine> CreateSilentSoundEngine() {
 void CloseSoundDevice() {
   if (MixerSoundEngine* engine = MixerSoundEngine::Live()) engine->shutdown();
 }
+
+void AudioDeviceLost() {
+  if (MixerSoundEngine* engine = MixerSoundEngine::Live()) engine->deviceLost();
+}
+
+void AudioDeviceAdded() {
+  if (MixerSoundEngine* engine = MixerSoundEngine::Live()) engine->deviceAdded();
+}

@@ -65,3 +65,8 @@ std::unique_ptr<TISoundEngine> CreateSilentSoundEngine();
 /// Stops every sound and closes the audio device, before the program ends. The engine stays
 /// usable and plays nothing from then on.
 void CloseSoundDevice();
+/// The audio device the game plays on went away (a headset pulled out): the default device
+/// opens in its place and the game plays on, the music from where it was; with none, silently.
+void AudioDeviceLost();
+/// An audio device was added: sound that stopped with a lost device comes back on it.
+void AudioDeviceAdded();
