@@ -87,7 +87,7 @@ TEST(StartupEndToEnd, WindowOpensAndACloseRequestEndsItWithExitCodeZero) {
   // It presents frames: the title shows, and the game keeps running until asked to close.
   const std::string shot = dir.file("running.png");
   ASSERT_TRUE(WaitForScreen(game, shot, [](const std::string& s) { return TitleAt(s, 0, 0); },
-                            10000))
+                            TITLE_COMES_BACK_MS))
       << "the title never showed";
   ASSERT_TRUE(game.running());
   ASSERT_TRUE(game.requestClose());
@@ -110,10 +110,11 @@ TEST(StartupEndToEnd, OnALargerScreenWithoutAWindowManagerTheFrameFillsItsWindow
   ASSERT_TRUE(game.waitForWindow(15000));
   const int left = (1024 - 800) / 2, top = (768 - 600) / 2;
   const std::string shot = dir.file("title.png");
-  // The title's lettering across the top of the window; the title shows for its first five
-  // seconds, then other pages follow.
+  // The title's lettering across the top of the window; the title shows for five seconds at a
+  // time, between the other pages.
   EXPECT_TRUE(WaitForScreen(
-      game, shot, [&](const std::string& s) { return TitleAt(s, left, top); }, 5000))
+      game, shot, [&](const std::string& s) { return TitleAt(s, left, top); },
+      TITLE_COMES_BACK_MS))
       << "the title is not at the top of the window";
   // Around the window the screen stays black.
   EXPECT_EQ(CountPixels(shot, 0, 0, 1024, top, [](int r, int g, int b) { return r + g + b > 0; }),
