@@ -269,7 +269,8 @@ TEST(ReplayEndToEnd, ARecordingWhoseFinalSaveFailsEndsWithAFailure) {
   EXPECT_TRUE(kept.finished);
 }
 
-// A pad plugged in on the title, its Start to begin and to skip the intro, A and the right
+// A pad plugged in on the title, its Start to begin (the title gives way to the credits after
+// 425 frames) and to skip the intro, A and the right
 // trigger held while the stick turns, then pulled out: what the game hears from a pad that SDL
 // knows, written as a recording.
 void WritePadGame(const std::string& path, int frames) {
@@ -287,15 +288,15 @@ void WritePadGame(const std::string& path, int frames) {
   for (int frame = 0; frame < frames; ++frame) {
     std::vector<RecordedEvent> events;
     if (frame == 1) events.push_back({K::Joystick, 0, 2});
-    if (frame == 250 || frame == 320) events.push_back({K::PadPress, 0, start});
-    if (frame == 251 || frame == 321) events.push_back({K::PadRelease, 0, start});
-    if (frame == 340) {
+    if (frame == 380 || frame == 450) events.push_back({K::PadPress, 0, start});
+    if (frame == 381 || frame == 451) events.push_back({K::PadRelease, 0, start});
+    if (frame == 470) {
       events.push_back({K::PadPress, 0, fire});
       events.push_back({K::PadPress, 0, thrust});
       events.push_back({K::JoyAxes, 0, 0, 0.7f, -0.7f});
     }
-    if (frame == 500) events.push_back({K::JoyAxes, 0, 0, -0.7f, 0.7f});
-    if (frame == 640) events.push_back({K::Joystick, 0, 0});
+    if (frame == 630) events.push_back({K::JoyAxes, 0, 0, -0.7f, 0.7f});
+    if (frame == 770) events.push_back({K::Joystick, 0, 0});
     writer.addFrame(frame * 1000LL / 85, events);
   }
   ASSERT_TRUE(writer.finish());
@@ -306,32 +307,29 @@ TEST(ReplayEndToEnd, APadsGameComesBackThroughTheGame) {
   ASSERT_TRUE(x.ok());
   TempDir dir;
   const std::string recording = dir.file("pad.rec");
-  constexpr int FRAMES = 700;  // and the start
+  constexpr int FRAMES = 830;  // and the start
   WritePadGame(recording, FRAMES);
 
   GameProcess replay(x.display(), dir.path(), {}, {"-w", "--replay", recording},
                      dir.file("replay.out"));
   ASSERT_TRUE(replay.waitForWindow(15000));
   // The legend under the title: "Press START for" and the joystick's picture where "No
-  // Joystick" stood alone. The replay is held with P while it is looked for: the title gives
-  // way to the game at the recording's third second, however slowly the screen is read.
-  ASSERT_TRUE(replay.key("p"));
+  // Joystick" stood alone, from the pad's arrival to its Start, four and a half seconds of the
+  // recording later: however slowly the screen is read, the replay is slower still.
   const std::string shot = dir.file("title.png");
   EXPECT_TRUE(WaitForScreen(
       replay, shot,
       [](const std::string& png) {
         // The picture's red knob and grey stick; "No Joystick" is blue, a star a few pixels.
-        return ShowsPaused(png) &&
-               CountPixels(png, 425, 505, 55, 53, [](int r, int, int) { return r > 100; }) > 80;
+        return CountPixels(png, 425, 505, 55, 53, [](int r, int, int) { return r > 100; }) > 80;
       },
-      10000))
+      ReplayLimitMs(FRAMES)))
       << "the title offers the pad";
-  ASSERT_TRUE(replay.key("p"));
   ASSERT_EQ(replay.waitExit(ReplayLimitMs(FRAMES)), 0) << "signal " << replay.endSignal();
   const std::string summary = Summary(ReadWholeFile(dir.file("replay.out")), "replayed");
   ASSERT_FALSE(summary.empty()) << ReadWholeFile(dir.file("replay.out"));
   // Started by the pad and shot with its A: the game scored.
-  static const std::regex scored("^701 frames, score [1-9][0-9]*, .*");
+  static const std::regex scored("^831 frames, score [1-9][0-9]*, .*");
   EXPECT_TRUE(std::regex_match(summary, scored)) << summary;
 }
 
