@@ -37,6 +37,15 @@ std::size_t SamplesSoFar(const std::string& capture) {
   return ec ? 0 : static_cast<std::size_t>(bytes / 2);
 }
 
+// How long the mix may take to reach a point: a disk driver far behind the clock is a stalled
+// game.
+constexpr int MIX_LIMIT_MS = 40000;
+
+// Waits until the mix holds `samples` samples.
+bool MixReaches(const std::string& capture, std::size_t samples) {
+  return WaitFor(MIX_LIMIT_MS, [&] { return SamplesSoFar(capture) >= samples; });
+}
+
 // The first sample of the music, which begins the sound; samples.size() when it has not begun.
 std::size_t Onset(const std::vector<std::int16_t>& samples) {
   std::size_t onset = 0;
@@ -55,26 +64,27 @@ TEST(MixEndToEnd, ABusyWaveNeverReachesFullScaleAndStaysAboutAsLoudAsTheTitleMus
                    {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture}, {"--seed", "3"});
   ASSERT_TRUE(game.waitForWindow(15000));
   // Until the mix holds three seconds of the title's music.
-  constexpr int MIX_LIMIT_MS = 40000;
   ASSERT_TRUE(WaitFor(MIX_LIMIT_MS, [&] {
     const std::vector<std::int16_t> sound = ReadRawAudio(capture);
     return Onset(sound) + 3 * SECOND <= sound.size();
   })) << "no music on the title";
+  // A game started from the title, its intro skipped: wave 1 is on once its HUD shows.
+  ASSERT_TRUE(WaitForScreen(game, dir.file("title.png"), ShowsTitle, TITLE_COMES_BACK_MS))
+      << "the title never showed";
   ASSERT_TRUE(game.key("space"));
-  // Wave 1 is on once its head-up display shows.
+  ASSERT_TRUE(WaitForScreen(game, dir.file("intro.png"), ShowsWaveIntro, 5000))
+      << "Space on the title did not lead to the wave's intro";
+  ASSERT_TRUE(game.key("space"));
   ASSERT_TRUE(WaitForScreen(game, dir.file("wave.png"), ShowsHud, 5000)) << "wave 1 never showed";
   const std::size_t firing = SamplesSoFar(capture);
   // Sweeping the field with fire held, for seven seconds of the mix: shots, hits, splinters.
-  const auto mixOn = [&](std::size_t samples) {
-    return WaitFor(MIX_LIMIT_MS, [&] { return SamplesSoFar(capture) >= samples; });
-  };
   ASSERT_TRUE(game.keyDown("space"));
   for (int turn = 0; turn < 7; ++turn) {
     const std::size_t from = firing + turn * SECOND;
     ASSERT_TRUE(game.keyDown("Left"));
-    ASSERT_TRUE(mixOn(from + SECOND * 3 / 10)) << "the mix stopped";
+    ASSERT_TRUE(MixReaches(capture, from + SECOND * 3 / 10)) << "the mix stopped";
     ASSERT_TRUE(game.keyUp("Left"));
-    ASSERT_TRUE(mixOn(from + SECOND)) << "the mix stopped";
+    ASSERT_TRUE(MixReaches(capture, from + SECOND)) << "the mix stopped";
   }
   const std::size_t ceased = SamplesSoFar(capture);
   ASSERT_TRUE(game.keyUp("space"));
@@ -135,14 +145,10 @@ TEST(MixEndToEnd, SoundOffIsSilentFromTheFirstFrameAndF9BringsItBack) {
       << "the title never showed";
   // Two seconds of the mix from the title on.
   const std::size_t titleShown = SamplesSoFar(capture);
-  constexpr int MIX_LIMIT_MS = 40000;
-  const auto mixOn = [&](std::size_t samples) {
-    return WaitFor(MIX_LIMIT_MS, [&] { return SamplesSoFar(capture) >= samples; });
-  };
-  ASSERT_TRUE(mixOn(titleShown + 2 * SECOND)) << "the mix stopped";
+  ASSERT_TRUE(MixReaches(capture, titleShown + 2 * SECOND)) << "the mix stopped";
   const std::size_t silentUntil = SamplesSoFar(capture);
   ASSERT_TRUE(game.key("F9"));
-  ASSERT_TRUE(mixOn(silentUntil + 2 * SECOND)) << "the mix stopped";
+  ASSERT_TRUE(MixReaches(capture, silentUntil + 2 * SECOND)) << "the mix stopped";
   ASSERT_TRUE(game.requestClose());
   ASSERT_EQ(game.waitExit(15000), 0);
 

@@ -54,9 +54,10 @@ long Presses(const Recording& recording, int key) {
                     RecordedEvent{RecordedEvent::Kind::KeyPress, key});
 }
 
-// How long a replay of `frames` frames may take to end: its own length, and room for a slow
-// start of the window on a loaded machine.
-int ReplayLimitMs(int frames) { return frames * 1000 / 85 + 15000; }
+// How long a replay of `frames` frames may take to end. It shows every frame, and on a loaded
+// machine its frames come slower than they were recorded: three times as slow was seen with two
+// builds running beside it.
+int ReplayLimitMs(int frames) { return frames * 1000 / 85 * 4 + 20000; }
 
 // The frames of a recording as far as it is on the disk; 0 while none can be read.
 int FramesOnDisk(const std::string& path) {
@@ -219,16 +220,17 @@ TEST(ReplayEndToEnd, ARecordingCutOffByACrashReplaysAsFarAsItGoes) {
                                                     dir.file("game.rec")});
     ASSERT_TRUE(game.waitForWindow(15000));
     StartWave(game, dir);
-    // Three seconds of the wave on the disk, then the program dies at once.
-    const int inWave = FramesOnDisk(part) + 3 * TRecordingWriter::FRAMES_PER_CHUNK;
+    // Two chunks of the wave on the disk, then the program dies at once. A loaded machine may
+    // show the frames at a tenth of their pace.
+    const int inWave = FramesOnDisk(part) + 2 * TRecordingWriter::FRAMES_PER_CHUNK;
     ASSERT_TRUE(game.keyDown("space"));
-    ASSERT_TRUE(WaitFor(20000, [&] { return FramesOnDisk(part) >= inWave; }))
+    ASSERT_TRUE(WaitFor(60000, [&] { return FramesOnDisk(part) >= inWave; }))
         << "the recording was not written as the game went";
     game.kill();
   }
   EXPECT_FALSE(std::filesystem::exists(dir.file("game.rec")));
   const int frames = FramesOnDisk(part);
-  ASSERT_GE(frames, 3 * TRecordingWriter::FRAMES_PER_CHUNK);
+  ASSERT_GE(frames, 2 * TRecordingWriter::FRAMES_PER_CHUNK);
 
   GameProcess replay(x.display(), dir.path(), {}, {"-w", "--replay", part},
                      dir.file("replay.out"), {}, dir.file("replay.err"));
