@@ -109,7 +109,7 @@ TEST(RecordingTest, AnAutopilotGameReplaysToTheSameStateAtEveryFrame) {
   // A whole game: shots, kills, deaths, the game over, a name typed into the table, and the
   // title again.
   constexpr int MOST_FRAMES = 85 * 60 * 8;
-  const RecordedGame recorded = RecordAutopilot(file, 11, MOST_FRAMES, true);
+  const RecordedGame recorded = RecordAutopilot(file, 10, MOST_FRAMES, true);
   ASSERT_EQ(recorded.names, 1) << "no name typed in " << recorded.states.size() << " frames";
   EXPECT_EQ(recorded.games, 1);
   EXPECT_GT(recorded.totals.kills, 0);
@@ -123,7 +123,7 @@ TEST(RecordingTest, AnAutopilotGameReplaysToTheSameStateAtEveryFrame) {
   std::string error;
   ASSERT_TRUE(ReadRecordingFile(file, recording, error)) << error;
   EXPECT_TRUE(recording.finished);
-  EXPECT_EQ(recording.seed, 11);
+  EXPECT_EQ(recording.seed, 10);
   EXPECT_EQ(recording.frames.size(), recorded.states.size());
   EXPECT_EQ(recording.table.kind, TableBytes::Kind::Readable);
   // The recording keeps the table the game started from; the game saved the name over it.

@@ -96,15 +96,21 @@ TEST(ReplayEndToEnd, AGamePlayedWithKeysReplaysToTheSameLineHeldWithPAndEndedWit
                      dir.file("record.out"));
     ASSERT_TRUE(game.waitForWindow(15000));
     StartWave(game, dir);
-    // Turn and fire until a comet is shot: the score moves.
+    // Turn and fire until a comet is shot (the score moves) and three chunks from the wave's
+    // start are on the disk: on a loaded machine the recording holds few frames a second, and
+    // its replay, maybe at full pace, must show the wave long enough to be seen.
     const std::string scoreBefore = ScoreLetters(dir.file("wave.png"));
+    const std::string part = recording + ".part";
+    const int inWave = FramesOnDisk(part) + 3 * TRecordingWriter::FRAMES_PER_CHUNK;
     ASSERT_TRUE(game.keyDown("space"));
     ASSERT_TRUE(game.keyDown("Left"));
     EXPECT_TRUE(WaitForScreen(
         game, dir.file("scored.png"),
         [&](const std::string& s) { return ShowsHud(s) && ScoreLetters(s) != scoreBefore; },
-        20000))
+        60000))
         << "nothing was shot";
+    EXPECT_TRUE(WaitFor(60000, [&] { return FramesOnDisk(part) >= inWave; }))
+        << "the recording was not written as the game went";
     ASSERT_TRUE(game.keyUp("Left"));
     ASSERT_TRUE(game.keyUp("space"));
     ASSERT_TRUE(game.key("Escape"));
@@ -220,9 +226,9 @@ TEST(ReplayEndToEnd, ARecordingCutOffByACrashReplaysAsFarAsItGoes) {
                                                     dir.file("game.rec")});
     ASSERT_TRUE(game.waitForWindow(15000));
     StartWave(game, dir);
-    // Two chunks of the wave on the disk, then the program dies at once. A loaded machine may
-    // show the frames at a tenth of their pace.
-    const int inWave = FramesOnDisk(part) + 2 * TRecordingWriter::FRAMES_PER_CHUNK;
+    // Three chunks from the wave's start on the disk, two of them at least of the wave, then the
+    // program dies at once. A loaded machine may show the frames at a tenth of their pace.
+    const int inWave = FramesOnDisk(part) + 3 * TRecordingWriter::FRAMES_PER_CHUNK;
     ASSERT_TRUE(game.keyDown("space"));
     ASSERT_TRUE(WaitFor(60000, [&] { return FramesOnDisk(part) >= inWave; }))
         << "the recording was not written as the game went";

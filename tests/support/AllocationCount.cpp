@@ -76,9 +76,13 @@ void StartCountingAllocations() {
   delete number;
   const long control = allocations;
   counting = false;
-  if (control != 2) {
+  // Said once in a test, however many counts it opens.
+  static thread_local const ::testing::TestInfo* toldIn = nullptr;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (control != 2 && test != toldIn) {
     ADD_FAILURE() << "the allocation count saw " << control
                   << " of a malloc and a new made to test it";
+    toldIn = test;
   }
 #endif
   allocations = 0;
