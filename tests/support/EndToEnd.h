@@ -110,8 +110,9 @@ bool ShowsWaveIntro(const std::string& pngPath);
 bool ShowsHud(const std::string& pngPath);
 
 /// The title comes back in the attract loop (title, credits, title, table) within this time: a
-/// wait for the title that misses one showing catches the next.
-constexpr int TITLE_COMES_BACK_MS = 45000;
+/// wait for the title that misses one showing catches the next. The title stays five seconds;
+/// the credits rise a step a frame, about 13 s at full pace and longer on a loaded machine.
+constexpr int TITLE_COMES_BACK_MS = 60000;
 /// Mean brightness (0..255) of an RGB rectangle of a PNG screenshot; -1 when unreadable.
 double MeanBrightness(const std::string& pngPath, int x, int y, int w, int h);
 /// The pixels of an RGB rectangle of a PNG screenshot for which test(r, g, b) holds; -1 when
