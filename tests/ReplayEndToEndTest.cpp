@@ -207,9 +207,9 @@ TEST(ReplayEndToEnd, ARecordingEndedByACloseRequestOrSigtermIsWholeAndReplays) {
     EXPECT_TRUE(whole.finished);
     EXPECT_EQ(whole.frames.size(), static_cast<std::size_t>(Frames(recorded)));
 
+    // A short recording: its replay may be over before its window is looked for.
     GameProcess replay(x.display(), dir.path(), {}, {"-w", "--replay", recording},
                        dir.file("replay.out"));
-    ASSERT_TRUE(replay.waitForWindow(15000));
     ASSERT_EQ(replay.waitExit(ReplayLimitMs(Frames(recorded))), 0)
         << "signal " << replay.endSignal();
     EXPECT_EQ(Summary(ReadWholeFile(dir.file("replay.out")), "replayed"), recorded);
