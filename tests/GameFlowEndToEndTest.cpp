@@ -14,11 +14,6 @@ namespace {
 
 // The credits' headings: a pale yellow (the title's weapon pickup has some too).
 bool CreditsColour(int r, int g, int b) { return r > 120 && g > 120 && b < r - 60; }
-// The head-up display's red lettering and the green of the shield bar.
-bool HudRed(int r, int g, int b) { return r > 150 && g < 80 && b < 80; }
-bool ShieldGreen(int r, int g, int b) { return g > 150 && r < 100 && b < 100; }
-// Near-white lettering (stars are small points).
-bool White(int r, int g, int b) { return r > 180 && g > 180 && b > 180; }
 
 class GameFlowEndToEnd : public ::testing::Test {
  protected:
@@ -37,29 +32,14 @@ class GameFlowEndToEnd : public ::testing::Test {
     return WaitForScreen(*game, shot, shows, timeoutMs) ? shot : "";
   }
 
-  // The title: its blue and magenta lettering at the top.
-  static bool Title(const std::string& shot) {
-    return CountPixels(shot, 0, 0, 800, 200, TitleColour) > 500;
-  }
-  // "Prepare for Wave 1" in white across the middle, and the title gone.
-  static bool WaveIntro(const std::string& shot) {
-    return CountPixels(shot, 150, 250, 500, 60, White) > 300 &&
-           CountPixels(shot, 0, 0, 800, 600, TitleColour) == 0;
-  }
-  // The head-up display across the top: "ONE UP", "Shields" and the clock in red, the shield
-  // bar's green below them.
-  static bool Wave(const std::string& shot) {
-    return CountPixels(shot, 0, 20, 800, 45, HudRed) > 300 &&
-           CountPixels(shot, 200, 50, 150, 30, ShieldGreen) > 100;
-  }
-
   XvfbServer x;
   TempDir dir;
   std::unique_ptr<GameProcess> game;
 };
 
 TEST_F(GameFlowEndToEnd, SpaceStartsTheWaveIntroThenTheWaveAndEscapeEndsWithExitCodeZero) {
-  ASSERT_FALSE(waitForScreen("title", Title, 10000).empty()) << "the title never showed";
+  ASSERT_FALSE(waitForScreen("title", ShowsTitle, TITLE_COMES_BACK_MS).empty())
+      << "the title never showed";
 
   // The table's file is made at start-up, beside where the game runs.
   const std::string table = dir.file("highscore.bin");
@@ -67,11 +47,11 @@ TEST_F(GameFlowEndToEnd, SpaceStartsTheWaveIntroThenTheWaveAndEscapeEndsWithExit
   EXPECT_EQ(std::filesystem::file_size(table), 50u);
 
   ASSERT_TRUE(game->key("space"));
-  ASSERT_FALSE(waitForScreen("wave1intro", WaveIntro, 5000).empty())
+  ASSERT_FALSE(waitForScreen("wave1intro", ShowsWaveIntro, 5000).empty())
       << "Space did not lead to the wave intro";
 
   ASSERT_TRUE(game->key("space"));
-  ASSERT_FALSE(waitForScreen("wave1", Wave, 3000).empty())
+  ASSERT_FALSE(waitForScreen("wave1", ShowsHud, 3000).empty())
       << "Space on the intro did not start the wave";
 
   ASSERT_TRUE(game->key("Escape"));
@@ -79,13 +59,13 @@ TEST_F(GameFlowEndToEnd, SpaceStartsTheWaveIntroThenTheWaveAndEscapeEndsWithExit
 }
 
 TEST_F(GameFlowEndToEnd, LeftAloneTheCreditsFollowTheTitle) {
-  ASSERT_FALSE(waitForScreen("title", Title, 10000).empty());
+  ASSERT_FALSE(waitForScreen("title", ShowsTitle, TITLE_COMES_BACK_MS).empty());
   // The yellow headings rise from the bottom while the title's lettering is gone from the top.
   const auto credits = [](const std::string& shot) {
     return CountPixels(shot, 0, 0, 800, 200, TitleColour) == 0 &&
            CountPixels(shot, 0, 200, 800, 400, CreditsColour) > 300;
   };
-  ASSERT_FALSE(waitForScreen("credits", credits, 20000).empty())
+  ASSERT_FALSE(waitForScreen("credits", credits, TITLE_COMES_BACK_MS).empty())
       << "the credits never followed the title";
   ASSERT_TRUE(game->requestClose());
   EXPECT_EQ(game->waitExit(10000), 0);
@@ -95,7 +75,7 @@ TEST_F(GameFlowEndToEnd, LeftAloneTheCreditsFollowTheTitle) {
 // 0 and the table's file is the one it found. (The game over and the table, which only a game
 // played to its end reaches, are closed in process by the game states' tests.)
 TEST_F(GameFlowEndToEnd, ACloseRequestInEveryScreenEndsWithExitCodeZeroAndTheTableIntact) {
-  ASSERT_FALSE(waitForScreen("title", Title, 10000).empty());
+  ASSERT_FALSE(waitForScreen("title", ShowsTitle, TITLE_COMES_BACK_MS).empty());
   const std::string table = dir.file("highscore.bin");
   const auto read = [&table] {
     std::ifstream in(table, std::ios::binary);
@@ -114,13 +94,13 @@ TEST_F(GameFlowEndToEnd, ACloseRequestInEveryScreenEndsWithExitCodeZeroAndTheTab
     game = std::make_unique<GameProcess>(x.display(), dir.path());
     ASSERT_TRUE(game->started());
     ASSERT_TRUE(game->waitForWindow(15000));
-    ASSERT_FALSE(waitForScreen("title", Title, 10000).empty());
+    ASSERT_FALSE(waitForScreen("title", ShowsTitle, TITLE_COMES_BACK_MS).empty());
     ASSERT_TRUE(game->key("space"));
-    ASSERT_FALSE(waitForScreen("wave1intro", WaveIntro, 5000).empty())
+    ASSERT_FALSE(waitForScreen("wave1intro", ShowsWaveIntro, 5000).empty())
         << "Space did not lead to the wave intro";
     if (spaces == 2) {
       ASSERT_TRUE(game->key("space"));
-      ASSERT_FALSE(waitForScreen("wave1", Wave, 3000).empty())
+      ASSERT_FALSE(waitForScreen("wave1", ShowsHud, 3000).empty())
           << "Space on the intro did not start the wave";
     }
     ASSERT_TRUE(game->requestClose());

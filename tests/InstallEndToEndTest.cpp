@@ -140,7 +140,9 @@ TEST_F(InstallEndToEnd, ADataFolderThatCannotBeMadeIsReportedAndTheGamePlaysOn) 
                     "XDG_CONFIG_HOME=" + home.path() + "/config"},
                    {}, {}, Installed("bin/starwrack"), errors);
   ASSERT_TRUE(game.waitForWindow(15000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // It plays: the title comes up and the game is still there.
+  EXPECT_TRUE(WaitForScreen(game, home.file("title.png"), ShowsTitle, TITLE_COMES_BACK_MS))
+      << "the title never showed";
   EXPECT_TRUE(game.running());
   game.signal(SIGTERM);
   EXPECT_EQ(game.waitExit(15000), 0);

@@ -1,25 +1,23 @@
 // What the real binary lets be heard, captured by SDL's disk audio driver (the mix as raw
-// 44.1 kHz 16-bit stereo, written in real time) while the title plays and then while wave 1 is
+// 44.1 kHz 16-bit stereo, written as it is mixed) while the title plays and then while wave 1 is
 // played with fire held: a busy field must never reach full scale, and stay about as loud as
 // the music on the title.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/EndToEnd.h"
 #include "support/RawAudio.h"
+#include "support/ScratchFolder.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t SECOND = 2 * 44100;  // samples in one second of stereo
 
@@ -30,9 +28,30 @@ double Rms(const std::vector<std::int16_t>& samples, std::size_t from, std::size
   return 10 * std::log10(sum / double(to - from) / (32768.0 * 32768.0) + 1e-12);
 }
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+// The samples the mixer has made so far. The disk driver writes each buffer as it is mixed and
+// falls behind the wall clock on a loaded machine: the capture's length, not the time that
+// passed, says where in the mix the game is.
+std::size_t SamplesSoFar(const std::string& capture) {
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(capture, ec);
+  return ec ? 0 : static_cast<std::size_t>(bytes / 2);
+}
 
-bool HudRed(int r, int g, int b) { return r > 150 && g < 80 && b < 80; }
+// How long the mix may take to reach a point: a disk driver far behind the clock is a stalled
+// game.
+constexpr int MIX_LIMIT_MS = 40000;
+
+// Waits until the mix holds `samples` samples.
+bool MixReaches(const std::string& capture, std::size_t samples) {
+  return WaitFor(MIX_LIMIT_MS, [&] { return SamplesSoFar(capture) >= samples; });
+}
+
+// The first sample of the music, which begins the sound; samples.size() when it has not begun.
+std::size_t Onset(const std::vector<std::int16_t>& samples) {
+  std::size_t onset = 0;
+  while (onset < samples.size() && std::abs(samples[onset]) < 30) ++onset;
+  return onset < samples.size() ? onset - onset % 2 : samples.size();
+}
 
 TEST(MixEndToEnd, ABusyWaveNeverReachesFullScaleAndStaysAboutAsLoudAsTheTitleMusic) {
   XvfbServer x;
@@ -44,57 +63,54 @@ TEST(MixEndToEnd, ABusyWaveNeverReachesFullScaleAndStaysAboutAsLoudAsTheTitleMus
   GameProcess game(x.display(), dir.path(),
                    {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture}, {"--seed", "3"});
   ASSERT_TRUE(game.waitForWindow(15000));
-  const Clock::time_point shown = Clock::now();
-
-  std::this_thread::sleep_for(std::chrono::milliseconds(3500));  // the title and its music
+  // Until the mix holds three seconds of the title's music.
+  ASSERT_TRUE(WaitFor(MIX_LIMIT_MS, [&] {
+    const std::vector<std::int16_t> sound = ReadRawAudio(capture);
+    return Onset(sound) + 3 * SECOND <= sound.size();
+  })) << "no music on the title";
+  // A game started from the title, its intro skipped: wave 1 is on once its HUD shows.
+  ASSERT_TRUE(WaitForScreen(game, dir.file("title.png"), ShowsTitle, TITLE_COMES_BACK_MS))
+      << "the title never showed";
   ASSERT_TRUE(game.key("space"));
-  // Wave 1 is on once its head-up display shows.
-  const std::string shot = dir.file("wave.png");
-  bool wave = false;
-  for (int attempt = 0; attempt < 25 && !wave; ++attempt) {
-    wave = game.screenshot(shot) && CountPixels(shot, 0, 0, 800, 600, HudRed) > 50;
-    if (!wave) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  ASSERT_TRUE(wave) << "wave 1 never showed";
-  const Clock::time_point firing = Clock::now();
+  ASSERT_TRUE(WaitForScreen(game, dir.file("intro.png"), ShowsWaveIntro, 5000))
+      << "Space on the title did not lead to the wave's intro";
+  ASSERT_TRUE(game.key("space"));
+  ASSERT_TRUE(WaitForScreen(game, dir.file("wave.png"), ShowsHud, 5000)) << "wave 1 never showed";
+  const std::size_t firing = SamplesSoFar(capture);
+  // Sweeping the field with fire held, for seven seconds of the mix: shots, hits, splinters.
   ASSERT_TRUE(game.keyDown("space"));
-  for (int turn = 0; turn < 7; ++turn) {  // sweeping the field: shots, hits, splinters
+  for (int turn = 0; turn < 7; ++turn) {
+    const std::size_t from = firing + turn * SECOND;
     ASSERT_TRUE(game.keyDown("Left"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(MixReaches(capture, from + SECOND * 3 / 10)) << "the mix stopped";
     ASSERT_TRUE(game.keyUp("Left"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(MixReaches(capture, from + SECOND)) << "the mix stopped";
   }
-  const Clock::time_point ceased = Clock::now();
+  const std::size_t ceased = SamplesSoFar(capture);
   ASSERT_TRUE(game.keyUp("space"));
   ASSERT_TRUE(game.requestClose());
   ASSERT_EQ(game.waitExit(15000), 0);
 
   const std::vector<std::int16_t> samples = ReadRawAudio(capture);
+  // The capture holds all that was mixed while the keys were held.
+  ASSERT_GE(samples.size(), ceased);
   const auto clipped = std::count_if(samples.begin(), samples.end(), [](std::int16_t s) {
     return s == INT16_MAX || s == INT16_MIN;
   });
   EXPECT_EQ(clipped, 0) << "samples at full scale";
 
-  // The music begins the sound; the times of the keys are counted from the window, which
-  // shows about when the music begins.
-  std::size_t onset = 0;
-  while (onset < samples.size() && std::abs(samples[onset]) < 30) ++onset;
-  onset -= onset % 2;
-  ASSERT_GT(samples.size(), onset + 3 * SECOND) << "no music on the title";
+  const std::size_t onset = Onset(samples);
+  ASSERT_LE(onset + 3 * SECOND, firing) << "the wave began in the title's music";
   const double title = Rms(samples, onset, onset + 3 * SECOND);
   EXPECT_GT(title, -19.0);
   EXPECT_LT(title, -14.0);
 
   // Every whole second of the field while fire was held, after the first hits.
-  const auto at = [&](Clock::time_point t) {
-    return onset + static_cast<std::size_t>(Seconds(t - shown) * 44100) * 2;
-  };
   std::vector<double> busy;
-  for (std::size_t from = at(firing) + SECOND; from + SECOND <= std::min(at(ceased), samples.size());
-       from += SECOND) {
+  for (std::size_t from = firing + SECOND; from + SECOND <= ceased; from += SECOND) {
     busy.push_back(Rms(samples, from, from + SECOND));
   }
-  ASSERT_GE(busy.size(), 4u);
+  ASSERT_GE(busy.size(), 6u);
   std::string seconds;
   for (double level : busy) seconds += std::to_string(level).substr(0, 6) + " ";
   std::printf("title %.1f dBFS; busy seconds %s(dBFS); samples at full scale %ld\n", title,
@@ -111,6 +127,38 @@ TEST(MixEndToEnd, ABusyWaveNeverReachesFullScaleAndStaysAboutAsLoudAsTheTitleMus
   EXPECT_LT(sorted.back(), -10.0) << seconds;
   // The shots and explosions are heard over the music.
   EXPECT_GT(median, title + 1.0) << seconds << "title " << title;
+}
+
+// Sound off, as remembered from the last run: not a sample of the title's music gets out, from
+// the first frame on, and F9 brings it back.
+TEST(MixEndToEnd, SoundOffIsSilentFromTheFirstFrameAndF9BringsItBack) {
+  XvfbServer x;
+  ASSERT_TRUE(x.ok());
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("config/starwrack"));
+  WriteWholeFile(dir.file("config/starwrack/settings"), "mute = yes\n");
+  const std::string capture = dir.file("mix.raw");
+  GameProcess game(x.display(), dir.path(),
+                   {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture});
+  ASSERT_TRUE(game.waitForWindow(15000));
+  ASSERT_TRUE(WaitForScreen(game, dir.file("title.png"), ShowsTitle, TITLE_COMES_BACK_MS))
+      << "the title never showed";
+  // Two seconds of the mix from the title on.
+  const std::size_t titleShown = SamplesSoFar(capture);
+  ASSERT_TRUE(MixReaches(capture, titleShown + 2 * SECOND)) << "the mix stopped";
+  const std::size_t silentUntil = SamplesSoFar(capture);
+  ASSERT_TRUE(game.key("F9"));
+  ASSERT_TRUE(MixReaches(capture, silentUntil + 2 * SECOND)) << "the mix stopped";
+  ASSERT_TRUE(game.requestClose());
+  ASSERT_EQ(game.waitExit(15000), 0);
+
+  const std::vector<std::int16_t> samples = ReadRawAudio(capture);
+  ASSERT_GE(samples.size(), silentUntil + 2 * SECOND);
+  const auto loud = [](std::int16_t s) { return s != 0; };
+  EXPECT_EQ(std::count_if(samples.begin(), samples.begin() + static_cast<long>(silentUntil), loud),
+            0)
+      << "sound before F9";
+  EXPECT_GT(Rms(samples, silentUntil, samples.size()), -30.0) << "no music after F9";
 }
 
 }  // namespace

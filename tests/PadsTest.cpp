@@ -465,4 +465,21 @@ TEST_F(PadGameTest, BackActsAsEscape) {
   EXPECT_TRUE(_run->ended()) << "Back on the title quits, as Escape does";
 }
 
+TEST_F(PadGameTest, BackInAPausedWaveQuits) {
+  VirtualPad pad(KNOWN_VENDOR);
+  _run->step();
+  Press(pad, 5);
+  ASSERT_TRUE(StepUntil(STATE_WAVE1_INTRO, 2));
+  Press(pad, 5);
+  ASSERT_TRUE(StepUntil(STATE_PLAY_WAVE1, 2));
+  Input().pressKey(TPauseControl::KEY_P);
+  _run->step();
+  Input().releaseKey(TPauseControl::KEY_P);
+  _run->step();
+  ASSERT_TRUE(pauseControl->paused());
+  // The wave's states do not step while it is paused: the pause itself hears Back.
+  Press(pad, 0);
+  EXPECT_TRUE(_run->ended()) << "Back in a paused wave quits, as Escape does";
+}
+
 }  // namespace

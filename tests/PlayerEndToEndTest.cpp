@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -87,12 +88,22 @@ class PlayedEndToEnd : public ::testing::Test {
   void TearDown() override {
     if (game) game->kill();
   }
-  /// Starts a game and skips the wave's intro.
+  /// Starts a game from the title and skips the wave's intro, each key once its screen shows.
   void startWave() {
+    ASSERT_TRUE(WaitForScreen(*game, dir.file("title.png"), ShowsTitle, TITLE_COMES_BACK_MS))
+        << "the title never showed";
     ASSERT_TRUE(game->key("space"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    ASSERT_TRUE(game->key("space"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    // The intro starts the wave by itself after five seconds: a slow look may find the wave.
+    const std::string intro = dir.file("intro.png");
+    ASSERT_TRUE(WaitForScreen(
+        *game, intro, [](const std::string& s) { return ShowsWaveIntro(s) || ShowsHud(s); },
+        5000))
+        << "Space on the title did not lead to the wave's intro";
+    if (!ShowsHud(intro)) {
+      ASSERT_TRUE(game->key("space"));
+    }
+    ASSERT_TRUE(WaitForScreen(*game, dir.file("wave.png"), ShowsHud, 5000))
+        << "the wave never showed";
   }
   std::string shot(const std::string& name) {
     const std::string path = dir.file(name);
@@ -113,6 +124,12 @@ int PausedLetters(const std::string& shot) {
                      [](int r, int g, int b) { return r > 200 && g > 200 && b < 80; });
 }
 
+// The wave's clock, "Time: 49" in the HUD's red: which of its pixels are lit. Stars and comets
+// passing behind it are not red.
+std::string ClockLetters(const std::string& shot) {
+  return PixelMask(shot, 425, 30, 150, 40, HudRed);
+}
+
 TEST_F(PlayedEndToEnd, PPausesAWaveForAsLongAsItTakesAndPGoesOn) {
   startWave();
   const std::string playing = shot("playing.png");
@@ -121,23 +138,29 @@ TEST_F(PlayedEndToEnd, PPausesAWaveForAsLongAsItTakesAndPGoesOn) {
   ASSERT_TRUE(game->key("p"));
   const std::string pausedFirst = dir.file("paused-first.png");
   ASSERT_TRUE(WaitForScreen(*game, pausedFirst,
-                            [](const std::string& s) { return PausedLetters(s) > 500; }, 3000))
+                            [](const std::string& s) { return PausedLetters(s) > 500; }, 5000))
       << "PAUSED never showed";
+  const std::string clock = ClockLetters(pausedFirst);
+  ASSERT_GT(std::count(clock.begin(), clock.end(), '1'), 100) << "no clock on the paused wave";
+  // However long it is paused: three seconds on, the wave's clock, the score and the shields
+  // stand where they stood, and so does everything else on screen.
   std::this_thread::sleep_for(std::chrono::milliseconds(3000));
   const std::string pausedLater = shot("paused-later.png");
-  // Three seconds on, the wave's clock, the score and the shields stand where they stood, and
-  // so does everything else on screen.
+  EXPECT_EQ(ClockLetters(pausedLater), clock) << "the clock moved while paused";
   EXPECT_TRUE(HudStill(pausedFirst, pausedLater));
   EXPECT_EQ(MeanBrightness(pausedFirst, 0, 0, 800, 600),
             MeanBrightness(pausedLater, 0, 0, 800, 600));
   EXPECT_TRUE(game->running());
 
   ASSERT_TRUE(game->key("p"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  const std::string goingOn = shot("going-on.png");
-  EXPECT_LE(PausedLetters(goingOn), NOT_PAUSED_AT_MOST);
-  // The wave's clock counts down again.
-  EXPECT_FALSE(HudStill(pausedLater, goingOn));
+  // PAUSED goes, and the wave's clock counts down again: its next second shows.
+  EXPECT_TRUE(WaitForScreen(
+      *game, dir.file("going-on.png"),
+      [&clock](const std::string& s) {
+        return PausedLetters(s) <= NOT_PAUSED_AT_MOST && ClockLetters(s) != clock;
+      },
+      5000))
+      << "the wave did not go on";
 
   ASSERT_TRUE(game->requestClose());
   EXPECT_EQ(game->waitExit(15000), 0);
@@ -153,23 +176,26 @@ TEST_F(PlayedEndToEnd, AVolumeKeyShowsTheVolumesAndIsRemembered) {
   // The first frames may take long under a loaded software driver (its shaders are compiled on
   // first use): the key is pressed once the title is on screen, and the indicator, shown for two
   // seconds of real time, is looked for in that while.
-  ASSERT_TRUE(WaitForScreen(*game, dir.file("title.png"), [](const std::string& s) {
-    return CountPixels(s, 0, 0, 800, 200, TitleColour) > 500;
-  }, 10000)) << "the title never showed";
+  ASSERT_TRUE(WaitForScreen(*game, dir.file("title.png"), ShowsTitle, TITLE_COMES_BACK_MS))
+      << "the title never showed";
   ASSERT_TRUE(game->key("F6"));
   // The music's row of boxes: eight of ten filled.
   EXPECT_TRUE(WaitForScreen(*game, dir.file("volume.png"),
                             [](const std::string& s) { return IndicatorWhite(s) > 900; }, 1500))
       << "the volume indicator never showed";
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  EXPECT_LT(IndicatorWhite(shot("volume-gone.png")), 100);
   // Written once the change has held for half a second, in play.
-  std::ifstream in(dir.file("config/starwrack/settings"));
-  const std::string settings((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  EXPECT_NE(settings.find("music_volume = 8\n"), std::string::npos) << settings;
+  std::string settings;
+  EXPECT_TRUE(WaitFor(5000, [&] {
+    std::ifstream in(dir.file("config/starwrack/settings"));
+    settings.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return settings.find("music_volume = 8\n") != std::string::npos;
+  })) << settings;
   EXPECT_NE(settings.find("effects_volume = 7\n"), std::string::npos) << settings;
+
+  EXPECT_TRUE(WaitForScreen(*game, dir.file("volume-gone.png"),
+                            [](const std::string& s) { return IndicatorWhite(s) < 100; }, 5000))
+      << "the volume indicator stayed";
   ASSERT_TRUE(game->requestClose());
   EXPECT_EQ(game->waitExit(15000), 0);
 }

@@ -9,13 +9,16 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
-
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/Autopilot.h"
+#include "app/Globals.h"
 #include "app/GameRun.h"
 #include "app/Recorder.h"
 #include "app/Replayer.h"
@@ -39,6 +42,7 @@ class RecordedPilot : public TInputSource {
     _recorder.capture(Clock().nowMs());
   }
   int gamesStarted() const { return _pilot.gamesStarted(); }
+  int namesTyped() const { return _pilot.namesTyped(); }
 
  private:
   TAutopilot _pilot;
@@ -54,14 +58,27 @@ Recording StartOf(int seed, TableBytes table, const std::string& version = GameV
   return start;
 }
 
+// The high-score table as the game holds it.
+struct Table {
+  std::array<std::string, 10> names;
+  std::array<int, 10> scores;
+  bool operator==(const Table&) const = default;
+};
+Table TableNow() { return {scoreNames, scoreValues}; }
+
 struct RecordedGame {
   std::vector<std::uint64_t> states;  ///< HashGameState after every frame
   GameRunTotals totals;
   int games = 0;
+  int names = 0;
+  Table table;            ///< at the end
+  std::string tableFile;  ///< the table's file at the end
 };
 
-// Plays `frames` frames of the autopilot without drawing and records them into `file`.
-RecordedGame RecordAutopilot(const std::string& file, int seed, int frames) {
+// Plays the autopilot without drawing and records it into `file`: `frames` frames, or fewer
+// when `untilNamed` and the title is back after a name was typed into the table.
+RecordedGame RecordAutopilot(const std::string& file, int seed, int frames,
+                             bool untilNamed = false) {
   GameRunOptions options;
   options.seed = seed;
   options.openGraphics = false;
@@ -77,30 +94,42 @@ RecordedGame RecordAutopilot(const std::string& file, int seed, int frames) {
   while (run.frame() < frames && !run.ended()) {
     run.step();
     game.states.push_back(HashGameState());
+    if (untilNamed && pilot.namesTyped() > 0 && run.state() == STATE_INTRO) break;
   }
   EXPECT_TRUE(recorder.finish());
   game.totals = run.totals();
   game.games = pilot.gamesStarted();
+  game.names = pilot.namesTyped();
+  game.table = TableNow();
+  game.tableFile = ReadWholeFile(std::string(HIGHSCORE_FILE_NAME));
   return game;
 }
 
 TEST(RecordingTest, AnAutopilotGameReplaysToTheSameStateAtEveryFrame) {
   TempDir dir;
   const std::string file = dir.file("autopilot.rec");
-  // Into the second wave: shots, kills, deaths, a name typed into the table.
-  constexpr int FRAMES = 85 * 75;
-  const RecordedGame recorded = RecordAutopilot(file, 11, FRAMES);
-  ASSERT_EQ(recorded.states.size(), static_cast<std::size_t>(FRAMES));
+  // A whole game: shots, kills, deaths, the game over, a name typed into the table, and the
+  // title again.
+  constexpr int MOST_FRAMES = 85 * 60 * 8;
+  const RecordedGame recorded = RecordAutopilot(file, 10, MOST_FRAMES, true);
+  ASSERT_EQ(recorded.names, 1) << "no name typed in " << recorded.states.size() << " frames";
+  EXPECT_EQ(recorded.games, 1);
   EXPECT_GT(recorded.totals.kills, 0);
+  EXPECT_GT(recorded.totals.deaths, 0);
+  EXPECT_EQ(recorded.totals.entered[STATE_GAMEOVER], 1);
+  EXPECT_NE(std::find(recorded.table.names.begin(), recorded.table.names.end(), "BOT"),
+            recorded.table.names.end());
   EXPECT_FALSE(std::filesystem::exists(file + ".part"));
 
   Recording recording;
   std::string error;
   ASSERT_TRUE(ReadRecordingFile(file, recording, error)) << error;
   EXPECT_TRUE(recording.finished);
-  EXPECT_EQ(recording.seed, 11);
-  EXPECT_EQ(recording.frames.size(), static_cast<std::size_t>(FRAMES));
+  EXPECT_EQ(recording.seed, 10);
+  EXPECT_EQ(recording.frames.size(), recorded.states.size());
   EXPECT_EQ(recording.table.kind, TableBytes::Kind::Readable);
+  // The recording keeps the table the game started from; the game saved the name over it.
+  EXPECT_NE(recorded.tableFile, recording.table.bytes) << "the name was not saved";
 
   GameRunOptions options;
   options.seed = recording.seed;
@@ -113,7 +142,9 @@ TEST(RecordingTest, AnAutopilotGameReplaysToTheSameStateAtEveryFrame) {
   ExpectStatesAlike(run, recorded.states);
   EXPECT_EQ(replayer.remaining(), 0u);
   EXPECT_EQ(run.totals().trace, recorded.totals.trace);
-  // The table lived in memory: the run's folder has no table file.
+  // The typed name went into the replay's table as it went into the recorded one; the table
+  // lived in memory: the run's folder has no table file.
+  EXPECT_EQ(TableNow(), recorded.table);
   EXPECT_FALSE(std::filesystem::exists(HIGHSCORE_FILE_NAME));
   replayer.end();
 }

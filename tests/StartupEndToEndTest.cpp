@@ -21,13 +21,41 @@
 
 namespace {
 
-// A close request must end the game promptly, not after a hang. The bound leaves room for a
+// A game without a display must end at once, not run on unseen. The bound leaves room for a
 // loaded machine and, in the sanitizer build, for the check of the heap at exit.
 #ifdef __SANITIZE_ADDRESS__
 constexpr int CLOSE_LIMIT_MS = 15000;
 #else
 constexpr int CLOSE_LIMIT_MS = 5000;
 #endif
+
+// What a close request itself may take, from the request to the exit: the frame in hand is
+// finished and the window, the sound and the driver are let go. About 190 ms here with two
+// builds running beside it; a hang on the way out shows above the bound. The sanitizer build
+// checks the heap at exit.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int CLOSE_ITSELF_MS = 8000;
+#else
+constexpr int CLOSE_ITSELF_MS = 1500;
+#endif
+
+// Asks the game to close, by the window manager's request or SIGTERM, and expects it to end
+// with exit code 0 within what a close may take.
+void ExpectClosedPromptly(GameProcess& game, bool sigterm) {
+  std::chrono::steady_clock::time_point asked;
+  if (sigterm) {
+    asked = std::chrono::steady_clock::now();
+    game.signal(SIGTERM);
+  } else {
+    ASSERT_TRUE(game.requestClose());
+    asked = std::chrono::steady_clock::now();
+  }
+  EXPECT_EQ(game.waitExit(CLOSE_ITSELF_MS + 15000), 0) << "signal " << game.endSignal();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - asked)
+                      .count();
+  EXPECT_LT(ms, CLOSE_ITSELF_MS) << "the close took " << ms << " ms";
+}
 
 // Runs the real binary in workDir as on a machine without a display: DISPLAY and
 // WAYLAND_DISPLAY unset, no video driver named. Its stderr goes to errorsFile. The exit code, or
@@ -87,16 +115,10 @@ TEST(StartupEndToEnd, WindowOpensAndACloseRequestEndsItWithExitCodeZero) {
   // It presents frames: the title shows, and the game keeps running until asked to close.
   const std::string shot = dir.file("running.png");
   ASSERT_TRUE(WaitForScreen(game, shot, [](const std::string& s) { return TitleAt(s, 0, 0); },
-                            10000))
+                            TITLE_COMES_BACK_MS))
       << "the title never showed";
   ASSERT_TRUE(game.running());
-  ASSERT_TRUE(game.requestClose());
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(game.waitExit(CLOSE_LIMIT_MS + 2000), 0);
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - start)
-                .count();
-  EXPECT_LT(ms, CLOSE_LIMIT_MS) << "the close request took " << ms << " ms";
+  ExpectClosedPromptly(game, false);
 }
 
 TEST(StartupEndToEnd, OnALargerScreenWithoutAWindowManagerTheFrameFillsItsWindowUnscaled) {
@@ -110,16 +132,16 @@ TEST(StartupEndToEnd, OnALargerScreenWithoutAWindowManagerTheFrameFillsItsWindow
   ASSERT_TRUE(game.waitForWindow(15000));
   const int left = (1024 - 800) / 2, top = (768 - 600) / 2;
   const std::string shot = dir.file("title.png");
-  // The title's lettering across the top of the window; the title shows for its first five
-  // seconds, then other pages follow.
+  // The title's lettering across the top of the window; the title shows for five seconds at a
+  // time, between the other pages.
   EXPECT_TRUE(WaitForScreen(
-      game, shot, [&](const std::string& s) { return TitleAt(s, left, top); }, 5000))
+      game, shot, [&](const std::string& s) { return TitleAt(s, left, top); },
+      TITLE_COMES_BACK_MS))
       << "the title is not at the top of the window";
   // Around the window the screen stays black.
   EXPECT_EQ(CountPixels(shot, 0, 0, 1024, top, [](int r, int g, int b) { return r + g + b > 0; }),
             0);
-  game.signal(SIGTERM);
-  EXPECT_EQ(game.waitExit(CLOSE_LIMIT_MS + 2000), 0);
+  ExpectClosedPromptly(game, true);
 }
 
 TEST(StartupEndToEnd, SigtermIsACloseRequest) {
@@ -128,8 +150,10 @@ TEST(StartupEndToEnd, SigtermIsACloseRequest) {
   TempDir dir;
   GameProcess game(x.display(), dir.path());
   ASSERT_TRUE(game.waitForWindow(15000));
-  game.signal(SIGTERM);
-  EXPECT_EQ(game.waitExit(CLOSE_LIMIT_MS + 2000), 0);
+  // Once it plays: the first frames, which compile the driver's shaders, may be slow to finish.
+  ASSERT_TRUE(WaitForScreen(game, dir.file("title.png"), ShowsTitle, TITLE_COMES_BACK_MS))
+      << "the title never showed";
+  ExpectClosedPromptly(game, true);
 }
 
 // Without a display the game says why in one line and ends at once with a failure, before the

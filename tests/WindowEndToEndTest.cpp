@@ -23,7 +23,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 // What a command prints on its standard output, run on the display.
 std::string Output(const std::string& display, const std::string& command) {
@@ -35,16 +34,6 @@ std::string Output(const std::string& display, const std::string& command) {
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
   pclose(pipe);
   return text;
-}
-
-// Asks until `done` holds or timeoutMs have passed.
-bool WaitFor(int timeoutMs, const std::function<bool()>& done) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (Clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
 }
 
 // The window manager on a display, stopped when destroyed.
@@ -168,9 +157,9 @@ TEST_F(WindowRun, ResizedFromOutsideItShowsTheTitleScaledCarriesTheIconAndRememb
   int lettering = 0, barAbove = -1, barBelow = -1;
   // The title's lettering, in the top third of the scaled frame, and the bars above and below
   // the frame black: drawn unscaled, the frame's top-left would fill the whole window. The
-  // title shows for its first five seconds; the window may show the frame as it was before
-  // the resize until the game's next frame.
-  WaitFor(6000, [&] {
+  // title shows for five seconds at a time, between the other pages; the window may show the
+  // frame as it was before the resize until the game's next frame.
+  WaitFor(TITLE_COMES_BACK_MS, [&] {
     if (!game->screenshot(shot)) return false;
     lettering = CountPixels(shot, at.x, frameTop, 500, frameHeight / 3, TitleColour);
     barAbove = CountPixels(shot, at.x, at.y, 500, 60, Lit);

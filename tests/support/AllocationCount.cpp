@@ -2,9 +2,11 @@
 
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -48,11 +50,40 @@ void CountOne() {
 #endif
 }  // namespace
 
+namespace {
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Keeps the compiler from dropping an allocation whose block is never used.
+void KeepBlock(void* block) { asm volatile("" : : "g"(block) : "memory"); }
+#endif
+
+}  // namespace
+
 void StartCountingAllocations() {
 #if !defined(__SANITIZE_ADDRESS__)
   // The first look at the stack loads the unwinder.
   void* frame[1];
   backtrace(frame, 1);
+  // A count of zero shows nothing unless the count sees allocations at all: one malloc and one
+  // new, made here, must both be counted first.
+  allocations = 0;
+  counting = true;
+  void* block = std::malloc(16);
+  KeepBlock(block);
+  std::free(block);
+  int* number = new int(7);
+  KeepBlock(number);
+  delete number;
+  const long control = allocations;
+  counting = false;
+  // Said once in a test, however many counts it opens.
+  static thread_local const ::testing::TestInfo* toldIn = nullptr;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (control != 2 && test != toldIn) {
+    ADD_FAILURE() << "the allocation count saw " << control
+                  << " of a malloc and a new made to test it";
+    toldIn = test;
+  }
 #endif
   allocations = 0;
   counting = true;

@@ -154,8 +154,13 @@ int GameProcess::waitExit(int timeoutMs) {
     if (ElapsedMs(start) >= timeoutMs) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  if (!_exited || !WIFEXITED(_status)) return -1;
+  if (!_exited) return STILL_RUNNING;
+  if (!WIFEXITED(_status)) return KILLED_BY_SIGNAL;
   return WEXITSTATUS(_status);
+}
+
+int GameProcess::endSignal() const {
+  return _exited && WIFSIGNALED(_status) ? WTERMSIG(_status) : 0;
 }
 
 void GameProcess::signal(int sig) {
@@ -213,6 +218,15 @@ bool ForEachPixel(const std::string& pngPath, int x, int y, int w, int h,
 
 }  // namespace
 
+bool WaitFor(int timeoutMs, const std::function<bool()>& done) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
 bool WaitForScreen(GameProcess& game, const std::string& pngPath,
                    const std::function<bool(const std::string& pngPath)>& shows, int timeoutMs) {
   const auto start = Clock::now();
@@ -224,6 +238,26 @@ bool WaitForScreen(GameProcess& game, const std::string& pngPath,
 }
 
 bool TitleColour(int r, int g, int b) { return b > 120 && g < 60 && r + g + b > 150; }
+bool HudRed(int r, int g, int b) { return r > 150 && g < 80 && b < 80; }
+
+namespace {
+bool White(int r, int g, int b) { return r > 180 && g > 180 && b > 180; }
+bool ShieldGreen(int r, int g, int b) { return g > 150 && r < 100 && b < 100; }
+}  // namespace
+
+bool ShowsTitle(const std::string& pngPath) {
+  return CountPixels(pngPath, 0, 0, 800, 200, TitleColour) > 500;
+}
+
+bool ShowsWaveIntro(const std::string& pngPath) {
+  return CountPixels(pngPath, 150, 250, 500, 60, White) > 300 &&
+         CountPixels(pngPath, 0, 0, 800, 600, TitleColour) == 0;
+}
+
+bool ShowsHud(const std::string& pngPath) {
+  return CountPixels(pngPath, 0, 20, 800, 45, HudRed) > 300 &&
+         CountPixels(pngPath, 200, 50, 150, 30, ShieldGreen) > 100;
+}
 
 double MeanBrightness(const std::string& pngPath, int x, int y, int w, int h) {
   double sum = 0;
@@ -241,4 +275,12 @@ int CountPixels(const std::string& pngPath, int x, int y, int w, int h,
   const bool read =
       ForEachPixel(pngPath, x, y, w, h, [&](int r, int g, int b) { count += test(r, g, b); });
   return read ? count : -1;
+}
+
+std::string PixelMask(const std::string& pngPath, int x, int y, int w, int h,
+                      const std::function<bool(int r, int g, int b)>& test) {
+  std::string mask;
+  const bool read = ForEachPixel(pngPath, x, y, w, h,
+                                 [&](int r, int g, int b) { mask += test(r, g, b) ? '1' : '0'; });
+  return read ? mask : std::string();
 }

@@ -54,8 +54,14 @@ class GameProcess {
   bool requestClose();
   /// Saves the whole screen as a PNG.
   bool screenshot(const std::string& path);
-  /// The exit code, or -1 when the process is still running after timeoutMs (or died by a signal).
+  /// What waitExit gives for a process still running after its time, and for one that ended by a
+  /// signal (a crash, an abort): neither is an exit code.
+  static constexpr int STILL_RUNNING = -1;
+  static constexpr int KILLED_BY_SIGNAL = -2;
+  /// The exit code, STILL_RUNNING after timeoutMs, or KILLED_BY_SIGNAL.
   int waitExit(int timeoutMs);
+  /// The signal that ended the process, or 0.
+  int endSignal() const;
   bool running();
   /// Sends a signal to the game (SIGTERM is a close request).
   void signal(int sig);
@@ -81,6 +87,9 @@ class TempDir {
   std::string _path;
 };
 
+/// Asks until done() holds or timeoutMs have passed; done()'s last answer.
+bool WaitFor(int timeoutMs, const std::function<bool()>& done);
+
 /// Takes screenshots of the game's screen into pngPath until shows(pngPath) holds, for at most
 /// timeoutMs; false when it never showed.
 bool WaitForScreen(GameProcess& game, const std::string& pngPath,
@@ -88,9 +97,29 @@ bool WaitForScreen(GameProcess& game, const std::string& pngPath,
 
 /// The title's lettering: pure blue and magenta.
 bool TitleColour(int r, int g, int b);
+/// The head-up display's red lettering.
+bool HudRed(int r, int g, int b);
+
+// What is on an 800x600 screen, from a screenshot of it.
+/// The title: its blue and magenta lettering at the top.
+bool ShowsTitle(const std::string& pngPath);
+/// "Prepare for Wave 1" in white across the middle, and the title gone.
+bool ShowsWaveIntro(const std::string& pngPath);
+/// A wave in play: "ONE UP", "Shields" and the clock in red across the top, the shield bar's
+/// green below them.
+bool ShowsHud(const std::string& pngPath);
+
+/// The title comes back in the attract loop (title, credits, title, table) within this time: a
+/// wait for the title that misses one showing catches the next. The title stays five seconds;
+/// the credits rise a step a frame, about 13 s at full pace and longer on a loaded machine.
+constexpr int TITLE_COMES_BACK_MS = 60000;
 /// Mean brightness (0..255) of an RGB rectangle of a PNG screenshot; -1 when unreadable.
 double MeanBrightness(const std::string& pngPath, int x, int y, int w, int h);
 /// The pixels of an RGB rectangle of a PNG screenshot for which test(r, g, b) holds; -1 when
 /// unreadable.
 int CountPixels(const std::string& pngPath, int x, int y, int w, int h,
                 const std::function<bool(int r, int g, int b)>& test);
+/// Which pixels of an RGB rectangle of a PNG screenshot pass test(r, g, b), row by row, as '1'
+/// and '0': two masks are equal when the same pixels are lit. Empty when unreadable.
+std::string PixelMask(const std::string& pngPath, int x, int y, int w, int h,
+                      const std::function<bool(int r, int g, int b)>& test);
