@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "app/Recording.h"
 #include "platform/Input.h"
+#include "replay/Recording.h"
 #include "support/EndToEnd.h"
 #include "support/ScratchFolder.h"
 

@@ -1,4 +1,4 @@
-#include "app/GameRun.h"
+#include "harness/GameRun.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "app/Globals.h"
-#include "app/InputSource.h"
 #include "app/Startup.h"
 #include "fsm/FSMMachine.h"
+#include "harness/InputSource.h"
 #include "objects/GameField.h"
 #include "objects/HumanPlayer.h"
 #include "platform/App.h"

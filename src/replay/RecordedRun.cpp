@@ -1,23 +1,23 @@
-#include "app/RecordedRun.h"
+#include "replay/RecordedRun.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
-#include "app/GameRun.h"
 #include "app/Globals.h"
-#include "app/PauseControl.h"
-#include "app/Recorder.h"
-#include "app/Replayer.h"
-#include "app/VolumeControl.h"
+#include "controls/PauseControl.h"
+#include "controls/VolumeControl.h"
 #include "fsm/FSMMachine.h"
 #include "fsm/ProgramEndMessage.h"
 #include "fsm/StateIds.h"
+#include "harness/GameRun.h"
 #include "platform/App.h"
 #include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/Random.h"
+#include "replay/Recorder.h"
+#include "replay/Replayer.h"
 
 namespace {
 
