@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "app/GameStateHash.h"
 #include "fsm/StateIds.h"
 #include "harness/Autopilot.h"
 #include "harness/InputScript.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameStateHash.h"
 #include "app/Globals.h"
 #include "controls/PauseControl.h"
 #include "fsm/StateIds.h"

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/GameStateHash.h"
 #include "app/Globals.h"
 #include "controls/VolumeControl.h"
 #include "fsm/StateIds.h"

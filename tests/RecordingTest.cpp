@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameStateHash.h"
 #include "fsm/StateIds.h"
 #include "harness/Autopilot.h"
 #include "harness/GameRun.h"

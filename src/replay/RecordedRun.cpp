@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/GameStateHash.h"
 #include "app/Globals.h"
 #include "controls/PauseControl.h"
 #include "controls/VolumeControl.h"
 #include "fsm/FSMMachine.h"
 #include "fsm/ProgramEndMessage.h"
 #include "fsm/StateIds.h"
-#include "harness/GameRun.h"
 #include "platform/App.h"
 #include "platform/Clock.h"
 #include "platform/Events.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/GameStateHash.h"
 #include "harness/GameRun.h"
 
 void ExpectStatesAlike(TGameRun& run, const std::vector<std::uint64_t>& states) {
