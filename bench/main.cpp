@@ -36,11 +36,11 @@
 
 #include "AllocationCounter.h"
 #include "WorldCopy.h"
-#include "app/Autopilot.h"
-#include "app/GameRun.h"
 #include "app/Globals.h"
 #include "app/Startup.h"
 #include "fsm/StateIds.h"
+#include "harness/Autopilot.h"
+#include "harness/GameRun.h"
 #include "physics/Settings.h"
 #include "physics/UserData.h"
 #include "platform/FrameSchedule.h"

@@ -1,14 +1,15 @@
 // The game run under control: recorded input lands at its frames, and the same seed with the
 // same input plays the same game, down to the position of every body.
-#include "app/GameRun.h"
+#include "harness/GameRun.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "app/Autopilot.h"
-#include "app/InputScript.h"
+#include "app/GameStateHash.h"
 #include "fsm/StateIds.h"
+#include "harness/Autopilot.h"
+#include "harness/InputScript.h"
 #include "platform/Input.h"
 #include "support/AllocationCount.h"
 

@@ -1,19 +1,20 @@
 // Pausing a wave, on the virtual clock: while paused nothing of the game moves or counts, and
 // the game goes on exactly as it would have without the pause. What the paused frame shows is
 // read back from the GL backend.
-#include "app/PauseControl.h"
+#include "controls/PauseControl.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "app/Autopilot.h"
-#include "app/GameRun.h"
+#include "app/GameStateHash.h"
 #include "app/Globals.h"
-#include "app/InputScript.h"
-#include "app/VolumeControl.h"
+#include "controls/VolumeControl.h"
 #include "fsm/StateIds.h"
+#include "harness/Autopilot.h"
+#include "harness/GameRun.h"
+#include "harness/InputScript.h"
 #include "objects/GameField.h"
 #include "objects/HumanPlayer.h"
 #include "platform/Clock.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Recording.h"
+#include "replay/Recording.h"
 #include "support/EndToEnd.h"
 #include "support/ScratchFolder.h"
 

@@ -1,12 +1,12 @@
 // The score that the closing line of a recorded or replayed run tells, followed through a game
 // and the attract loop after it.
-#include "app/RecordedRun.h"
+#include "replay/RecordedRun.h"
 
 #include <gtest/gtest.h>
 
-#include "app/GameRun.h"
 #include "app/Globals.h"
 #include "fsm/StateIds.h"
+#include "harness/GameRun.h"
 #include "objects/GameField.h"
 #include "objects/HumanPlayer.h"
 #include "platform/Input.h"

@@ -2,7 +2,7 @@
 // comes to the same state at every frame, without touching a table file; a recording cut off by
 // a crash keeps every whole chunk; and the reader against a table of damaged, cut, foreign and
 // other-version files, each refused with its reason.
-#include "app/Recording.h"
+#include "replay/Recording.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -17,15 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "app/Autopilot.h"
+#include "app/GameStateHash.h"
 #include "app/Globals.h"
-#include "app/GameRun.h"
-#include "app/Recorder.h"
-#include "app/Replayer.h"
-#include "app/InputSource.h"
 #include "fsm/StateIds.h"
+#include "harness/Autopilot.h"
+#include "harness/GameRun.h"
+#include "harness/InputSource.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
+#include "replay/Recorder.h"
+#include "replay/Replayer.h"
 #include "screens/HighScoreSettings.h"
 #include "support/EndToEnd.h"
 #include "support/ScratchFolder.h"

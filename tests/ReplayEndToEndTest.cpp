@@ -18,8 +18,8 @@
 #include <regex>
 #include <string>
 
-#include "app/Recording.h"
 #include "platform/Input.h"
+#include "replay/Recording.h"
 #include "support/EndToEnd.h"
 #include "support/ScratchFolder.h"
 

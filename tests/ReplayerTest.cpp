@@ -1,7 +1,7 @@
 // A recording played back in process: the viewer's volume keys set the volumes while the
 // recorded ones change nothing, and each frame lasts as long as the recorded clock says,
 // whether the recorded run was slower or faster than the display.
-#include "app/Replayer.h"
+#include "replay/Replayer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/GameRun.h"
-#include "app/Recording.h"
-#include "app/VolumeControl.h"
+#include "controls/VolumeControl.h"
+#include "harness/GameRun.h"
 #include "platform/Input.h"
+#include "replay/Recording.h"
 #include "support/EndToEnd.h"
 #include "support/RecordingSoundEngine.h"
 

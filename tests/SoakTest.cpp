@@ -16,10 +16,10 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
-#include "app/Autopilot.h"
-#include "app/GameRun.h"
 #include "app/Globals.h"
 #include "fsm/StateIds.h"
+#include "harness/Autopilot.h"
+#include "harness/GameRun.h"
 #include "render/ParticleList.h"
 
 namespace {

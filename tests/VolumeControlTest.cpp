@@ -1,7 +1,7 @@
 // The volume keys on a game run: the steps, sound off, what the sound engine is told, the
 // settings file after each change, and how long the indicator shows; then what the indicator
 // and the paused wave look like, read back from the GL backend.
-#include "app/VolumeControl.h"
+#include "controls/VolumeControl.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "app/GameRun.h"
 #include "app/Globals.h"
-#include "app/InputScript.h"
-#include "app/PauseControl.h"
+#include "controls/PauseControl.h"
 #include "fsm/StateIds.h"
+#include "harness/GameRun.h"
+#include "harness/InputScript.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "support/EndToEnd.h"

@@ -2,8 +2,8 @@
 
 #include <box2d/b2_world.h>
 
-#include "app/PauseControl.h"
-#include "app/VolumeControl.h"
+#include "controls/PauseControl.h"
+#include "controls/VolumeControl.h"
 #include "fsm/FSMMachine.h"
 #include "objects/GameField.h"
 #include "physics/Settings.h"

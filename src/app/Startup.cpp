@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "app/Globals.h"
-#include "app/PauseControl.h"
-#include "app/VolumeControl.h"
+#include "controls/PauseControl.h"
+#include "controls/VolumeControl.h"
 #include "fsm/FSMMachine.h"
 #include "fsm/GameStates.h"
 #include "fsm/ProgramEndMessage.h"

@@ -8,10 +8,10 @@
 
 #include "app/CommandLine.h"
 #include "app/PlayerSettings.h"
-#include "app/RecordedRun.h"
-#include "app/Recording.h"
 #include "app/Startup.h"
 #include "platform/App.h"
+#include "replay/RecordedRun.h"
+#include "replay/Recording.h"
 
 int main(int argc, char** argv) {
   const std::filesystem::path settingsFile =

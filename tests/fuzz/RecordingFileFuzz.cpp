@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Recording.h"
-#include "app/Replayer.h"
 #include "platform/App.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
+#include "replay/Recording.h"
+#include "replay/Replayer.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/GameRun.h"
+#include "app/GameStateHash.h"
+#include "harness/GameRun.h"
 
 void ExpectStatesAlike(TGameRun& run, const std::vector<std::uint64_t>& states) {
   int differing = 0;

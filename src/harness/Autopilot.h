@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "app/InputSource.h"
+#include "harness/InputSource.h"
 
 class TAutopilot : public TInputSource {
  public:

@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/InputSource.h"
-#include "app/Recording.h"
+#include "harness/InputSource.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
+#include "replay/Recording.h"
 
 class TReplayer : public TInputSource {
  public:

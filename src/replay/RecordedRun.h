@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/Recording.h"
 #include "app/Startup.h"
+#include "replay/Recording.h"
 
 /// The score the closing line tells: that of the game in play, or, once it has ended, the
 /// score it ended with, kept through the table and the title that follow it (which set the

@@ -1,4 +1,4 @@
-#include "app/Recorder.h"
+#include "replay/Recorder.h"
 
 #include <algorithm>
 #include <utility>

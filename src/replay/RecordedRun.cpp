@@ -1,16 +1,14 @@
-#include "app/RecordedRun.h"
+#include "replay/RecordedRun.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
-#include "app/GameRun.h"
+#include "app/GameStateHash.h"
 #include "app/Globals.h"
-#include "app/PauseControl.h"
-#include "app/Recorder.h"
-#include "app/Replayer.h"
-#include "app/VolumeControl.h"
+#include "controls/PauseControl.h"
+#include "controls/VolumeControl.h"
 #include "fsm/FSMMachine.h"
 #include "fsm/ProgramEndMessage.h"
 #include "fsm/StateIds.h"
@@ -18,6 +16,8 @@
 #include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/Random.h"
+#include "replay/Recorder.h"
+#include "replay/Replayer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/Autopilot.h"
+#include "harness/Autopilot.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>

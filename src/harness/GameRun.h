@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/GameStateHash.h"
 #include "app/PlayerSettings.h"
 #include "platform/Clock.h"
 #include "platform/Graphics.h"
@@ -44,7 +45,7 @@ struct GameRunTotals {
   /// How often each state became current, by id (ids above 99 are not counted).
   std::array<int, 100> entered{};
   /// A hash of every body's position, angle and velocity chained over all frames of play.
-  std::uint64_t trace = 0xcbf29ce484222325ull;
+  std::uint64_t trace = HASH_START;
 };
 
 class TGameRun {
@@ -93,11 +94,3 @@ class TGameRun {
   int _lastKills = 0;
   int _lastDeaths = 0;
 };
-
-/// A hash of the position, angle and velocities of every body of the current physics world,
-/// in the world's order; 0 when there is no world.
-std::uint64_t HashBodies();
-/// A hash of the game as it stands: the bodies, the score, the ship's lives and the high-score
-/// table. Two runs that played the same game end with the same value; a recording and its
-/// replay print it.
-std::uint64_t HashGameState();

@@ -1,4 +1,4 @@
-#include "app/VolumeControl.h"
+#include "controls/VolumeControl.h"
 
 #include <algorithm>
 #include <cmath>

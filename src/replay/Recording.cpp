@@ -1,4 +1,4 @@
-#include "app/Recording.h"
+#include "replay/Recording.h"
 
 #include <unistd.h>
 #include <zlib.h>

@@ -1,4 +1,4 @@
-#include "app/PauseControl.h"
+#include "controls/PauseControl.h"
 
 #include "app/Globals.h"
 #include "objects/GameField.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/InputSource.h"
+#include "harness/InputSource.h"
 
 class TInputScript : public TInputSource {
  public:

@@ -1,7 +1,4 @@
-#include "app/GameRun.h"
-
-#include <box2d/b2_body.h>
-#include <box2d/b2_world.h>
+#include "harness/GameRun.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,26 +8,17 @@
 #include <system_error>
 #include <utility>
 
+#include "app/GameStateHash.h"
 #include "app/Globals.h"
-#include "app/InputSource.h"
 #include "app/Startup.h"
 #include "fsm/FSMMachine.h"
+#include "harness/InputSource.h"
 #include "objects/GameField.h"
 #include "objects/HumanPlayer.h"
 #include "platform/App.h"
 #include "platform/Input.h"
 
 namespace {
-
-constexpr std::uint64_t FNV_PRIME = 0x100000001b3ull;
-
-std::uint64_t Mix(std::uint64_t hash, const void* data, std::size_t size) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * FNV_PRIME;
-  return hash;
-}
-
-std::uint64_t Mix(std::uint64_t hash, float value) { return Mix(hash, &value, sizeof value); }
 
 // A folder of its own under the system's temporary folder, so that a run starts from the default
 // high-score table and leaves the player's "highscore.bin" alone.
@@ -44,36 +32,6 @@ std::filesystem::path MakeScratchFolder() {
 }
 
 }  // namespace
-
-std::uint64_t HashBodies() {
-  if (!physicsWorld) return 0;
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (const b2Body* body = physicsWorld->GetBodyList(); body; body = body->GetNext()) {
-    const b2Vec2 p = body->GetPosition();
-    const b2Vec2 v = body->GetLinearVelocity();
-    for (float value : {p.x, p.y, body->GetAngle(), v.x, v.y, body->GetAngularVelocity()}) {
-      hash = Mix(hash, value);
-    }
-  }
-  return hash;
-}
-
-std::uint64_t HashGameState() {
-  const std::uint64_t bodies = HashBodies();
-  std::uint64_t hash = Mix(0xcbf29ce484222325ull, &bodies, sizeof bodies);
-  hash = Mix(hash, &score, sizeof score);
-  const THumanPlayer* ship = gameField ? gameField->human() : nullptr;
-  const int lives = ship ? ship->_lives : 0;
-  hash = Mix(hash, &lives, sizeof lives);
-  for (std::size_t i = 0; i < scoreNames.size(); ++i) {
-    // The name's length goes in too, so that names running into each other cannot collide.
-    const std::size_t length = scoreNames[i].size();
-    hash = Mix(hash, &length, sizeof length);
-    hash = Mix(hash, scoreNames[i].data(), length);
-    hash = Mix(hash, &scoreValues[i], sizeof scoreValues[i]);
-  }
-  return hash;
-}
 
 TGameRun::TGameRun(GameRunOptions options) {
   _previousFolder = std::filesystem::current_path();
@@ -156,6 +114,6 @@ void TGameRun::account() {
   _totals.score = score;
   if (physicsWorld) {
     const std::uint64_t bodies = HashBodies();
-    _totals.trace = Mix(_totals.trace, &bodies, sizeof bodies);
+    _totals.trace = MixHash(_totals.trace, &bodies, sizeof bodies);
   }
 }

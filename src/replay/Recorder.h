@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Recording.h"
 #include "platform/Input.h"
+#include "replay/Recording.h"
 
 class TRecorder : public IInputListener {
  public:

@@ -1,6 +1,6 @@
-#include "app/Replayer.h"
+#include "replay/Replayer.h"
 
-#include "app/PauseControl.h"
+#include "controls/PauseControl.h"
 #include "platform/App.h"
 #include "platform/Graphics.h"
 
