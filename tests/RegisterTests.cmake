@@ -5,7 +5,9 @@
 # In:  TEST_PROGRAM      the test program
 #      TEST_DIRECTORY    the folder the tests run in
 #      TEST_ENVIRONMENT  the tests' environment, a list of NAME=value
-#      TEST_SERIAL       TRUE for tests that must not run beside others
+#      TEST_LOCK         a resource the tests hold while they run, so that no two tests holding
+#                        it run at once; empty for none
+#      TEST_COST         how long the tests take, roughly: CTest starts the longest first
 #
 # A test counts as skipped only when its program exits with 77, which TestMain gives when every
 # test that ran passed and some skipped themselves (GTEST_SKIP). GoogleTest's "[  SKIPPED ]"
@@ -51,7 +53,10 @@ foreach(line IN LISTS lines)
       ENVIRONMENT "${TEST_ENVIRONMENT}"
       SKIP_RETURN_CODE 77
       TIMEOUT 600
-      RUN_SERIAL "${TEST_SERIAL}")
+      COST "${TEST_COST}")
+    if(NOT TEST_LOCK STREQUAL "")
+      set_tests_properties("${test}" PROPERTIES RESOURCE_LOCK "${TEST_LOCK}")
+    endif()
     if(test MATCHES "(^|[./])DISABLED_")
       set_tests_properties("${test}" PROPERTIES DISABLED TRUE)
     endif()
