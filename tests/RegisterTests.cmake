@@ -28,9 +28,12 @@ execute_process(
   RESULT_VARIABLE listing_result
   TIMEOUT 60)
 if(NOT listing_result EQUAL 0)
-  # A program that cannot even list its tests fails as a test of its own, run the same way.
+  # A program that cannot even list its tests fails as a test of its own, which shows what the
+  # listing says and fails even where the listing works the second time.
   get_filename_component(program_name "${TEST_PROGRAM}" NAME)
-  add_test("${program_name}.ListsItsTests" "${TEST_PROGRAM}" --gtest_list_tests)
+  add_test("${program_name}.ListsItsTests" sh -c
+    "\"$0\" --gtest_list_tests; echo \"listing the tests failed (${listing_result})\"; exit 1"
+    "${TEST_PROGRAM}")
   set_tests_properties("${program_name}.ListsItsTests" PROPERTIES
     WORKING_DIRECTORY "${TEST_DIRECTORY}" ENVIRONMENT "${TEST_ENVIRONMENT}")
   return()
