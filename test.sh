@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds STARWRACK and runs every test: once in the normal build,
-# then again built with AddressSanitizer and UndefinedBehaviorSanitizer, warnings counting as
-# errors in both; last the fuzz targets for a bounded time where clang is installed.
+# Installs what is missing, builds STARWRACK and runs every test: once in the normal build (the
+# system's compiler, GCC), then again built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (clang where installed), warnings counting as errors in both; last the fuzz targets, which the
+# sanitizer build made with clang, for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -12,12 +13,21 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTARWRACK_WERROR=ON >/de
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
 
+# The same compile serves the sanitizer tests and the fuzz targets: clang's fuzzer coverage on
+# top of the sanitizers. Without clang, GCC makes the sanitizer build and fuzzing is left out.
+sanitizer_compilers=()
+if command -v clang++ >/dev/null 2>&1 && command -v clang >/dev/null 2>&1; then
+  sanitizer_compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+fi
 echo "== build-asan/ (AddressSanitizer, UndefinedBehaviorSanitizer)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSTARWRACK_SANITIZE=ON -DSTARWRACK_WERROR=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSTARWRACK_SANITIZE=ON -DSTARWRACK_WERROR=ON \
+  "${sanitizer_compilers[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ctest --output-on-failure -j "$jobs")
 
-if [ -x scripts/fuzz.sh ]; then
-  scripts/fuzz.sh
+if [ ${#sanitizer_compilers[@]} -gt 0 ] && [ -x scripts/fuzz.sh ]; then
+  scripts/fuzz.sh build-asan
+else
+  echo "== fuzzing skipped: clang is not installed"
 fi
 echo "== all tests passed"

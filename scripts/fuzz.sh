@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of tests/fuzz with clang's libFuzzer in build-fuzz/ and runs each for a
-# bounded time (STARWRACK_FUZZ_SECONDS, 30 by default), starting from its committed seed corpus.
+# Runs the fuzz targets of tests/fuzz (clang's libFuzzer) side by side, each for a bounded time
+# (STARWRACK_FUZZ_SECONDS, 30 by default), starting from its committed seed corpus. They are
+# made by the sanitizer build with clang, in the build folder given (build-asan by default, the
+# one ./test.sh makes), which is configured and built here where that has not been done.
 # Where clang or its fuzzer runtime is missing it says so and does nothing. A crash, a leak or a
-# failed check fails the run; the input that caused it is kept in build-fuzz/artifacts/ and
-# belongs in the normal tests as a regression case.
+# failed check fails the run; the input that caused it is kept in <build>/artifacts/ and belongs
+# in the normal tests as a regression case.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The targets work in a folder of their own: every path handed to them is absolute.
 root="$PWD"
 
+build="${1:-build-asan}"
 seconds="${STARWRACK_FUZZ_SECONDS:-30}"
 cc="${STARWRACK_FUZZ_CC:-clang}"
 cxx="${STARWRACK_FUZZ_CXX:-clang++}"
@@ -28,27 +31,36 @@ if ! "$cxx" -fsanitize=fuzzer,address,undefined "$probe_dir/probe.cpp" -o "$prob
   exit 0
 fi
 
-echo "== build-fuzz/ (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)"
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTARWRACK_FUZZ=ON \
-  -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
 targets=()
 for src in tests/fuzz/*Fuzz.cpp; do
   targets+=("$(basename "$src" .cpp)")
 done
-cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}"
+# Configuring again what is configured so changes nothing, and the build then only checks that
+# the targets are up to date.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DSTARWRACK_SANITIZE=ON \
+  -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
-mkdir -p build-fuzz/artifacts
-status=0
+mkdir -p "$build/artifacts"
+pids=()
 for target in "${targets[@]}"; do
   seeds="$root/tests/fuzz/corpus/$target"
-  work="$root/build-fuzz/corpus/$target"
+  work="$root/$build/corpus/$target"
   mkdir -p "$work"
-  log="build-fuzz/$target.log"
   echo "== fuzzing $target for ${seconds} s"
   # New inputs go to the working corpus; the committed seeds are only read.
-  if ASAN_OPTIONS="detect_leaks=1" "$root/build-fuzz/tests/fuzz/$target" \
-      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$root/build-fuzz/artifacts/$target-" "$work" "$seeds" >"$log" 2>&1; then
+  ASAN_OPTIONS="detect_leaks=1" "$root/$build/tests/fuzz/$target" \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$root/$build/artifacts/$target-" "$work" "$seeds" \
+    >"$build/$target.log" 2>&1 &
+  pids+=($!)
+done
+
+status=0
+for i in "${!targets[@]}"; do
+  target="${targets[$i]}"
+  log="$build/$target.log"
+  if wait "${pids[$i]}"; then
     result="passed"
   else
     result="FAILED"

@@ -12,7 +12,8 @@ packages=(
   hershey-fonts-data sox
   desktop-file-utils appstream dpkg-dev groff-base lintian
 )
-# The fuzzer needs clang and its runtime; it is optional, so only ask for it when asked.
+# The tests' sanitizer build and the fuzz targets it makes need clang and its runtime; playing
+# does not (play.sh asks without them).
 if [ "${STARWRACK_FUZZ:-1}" = "1" ]; then
   packages+=(clang libclang-rt-14-dev)
 fi

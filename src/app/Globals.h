@@ -35,6 +35,9 @@ struct PhysicsWorldDeleter {
 
 constexpr int SCREEN_WIDTH = 800;
 constexpr int SCREEN_HEIGHT = 600;
+/// Half the frame each way: drawing puts the origin at the frame's centre.
+constexpr int HALF_W = SCREEN_WIDTH / 2;
+constexpr int HALF_H = SCREEN_HEIGHT / 2;
 constexpr int SCREEN_HZ = 85;
 
 // Physics lengths are units of 10 screen pixels; the world origin is the screen centre and

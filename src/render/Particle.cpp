@@ -8,13 +8,6 @@
 #include "platform/Random.h"
 #include "render/ParticleList.h"
 
-namespace {
-
-constexpr int HALF_W = SCREEN_WIDTH / 2;
-constexpr int HALF_H = SCREEN_HEIGHT / 2;
-
-}  // namespace
-
 TParticle& TParticle::Create(const TImagePtr& image, float x, float y, int angle, float speed,
                              int life, bool fade, bool rotate, int group, int r, int g, int b,
                              int tr, int tg, int tb, float speedChange) {

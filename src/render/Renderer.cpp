@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int HALF_H = SCREEN_HEIGHT / 2;
-
 // A label followed by a whole number in plain decimal, written into buffer without touching the
 // heap (drawField runs every frame).
 std::string_view Labelled(char (&buffer)[32], std::string_view label, int value) {

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int HALF_W = SCREEN_WIDTH / 2;
-constexpr int HALF_H = SCREEN_HEIGHT / 2;
 constexpr float NEAREST = 0.4f;
 constexpr float FARTHEST = 1.0f;
 

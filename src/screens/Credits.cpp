@@ -41,9 +41,6 @@ constexpr CreditLine CREDIT_LINES[] = {
     {25, "QXV blue in the sky", 0.5f},
 };
 
-constexpr int HALF_W = SCREEN_WIDTH / 2;
-constexpr int HALF_H = SCREEN_HEIGHT / 2;
-
 }  // namespace
 
 void TCredits::Init() {

@@ -1,5 +1,10 @@
 // The main of every test program: tests run without a display or sound device of their own
 // unless they open one, and a test's EndProgram is recorded instead of ending the process.
+//
+// A program whose tests all passed but some of which skipped themselves (GTEST_SKIP, with the
+// reason) exits with SKIPPED_EXIT, which CTest counts as skipped. Every other end fails: a failing
+// SetUpTestSuite marks its tests "skipped" in the output, but the run has failed, and so has a
+// run the leak checker ends with its own exit code after the tests.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,6 +24,9 @@ class EndProgramFailsTheTest : public ::testing::EmptyTestEventListener {
   }
 };
 
+// Told to CTest as the tests' SKIP_RETURN_CODE (tests/CMakeLists.txt).
+constexpr int SKIPPED_EXIT = 77;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -26,5 +34,8 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new EndProgramFailsTheTest);
-  return RUN_ALL_TESTS();
+  // Non-zero when a test, a suite's set-up or tear-down failed, even if the output then says
+  // "SKIPPED" for the tests of that suite.
+  if (RUN_ALL_TESTS() != 0) return 1;
+  return ::testing::UnitTest::GetInstance()->skipped_test_count() > 0 ? SKIPPED_EXIT : 0;
 }
