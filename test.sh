@@ -7,10 +7,19 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 jobs=$(nproc)
+# Each stage says how long it took, so that a slow one shows where the time goes.
+stage_start=$SECONDS
+stage() {
+  if [ -n "${stage_name:-}" ]; then echo "-- $stage_name: $((SECONDS - stage_start)) s"; fi
+  stage_name="$1"
+  stage_start=$SECONDS
+}
 
 echo "== build/ (RelWithDebInfo)"
+stage "build/ compile"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTARWRACK_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
+stage "build/ tests"
 (cd build && ctest --output-on-failure -j "$jobs")
 
 # The same compile serves the sanitizer tests and the fuzz targets: clang's fuzzer coverage on
@@ -20,14 +29,18 @@ if command -v clang++ >/dev/null 2>&1 && command -v clang >/dev/null 2>&1; then
   sanitizer_compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 fi
 echo "== build-asan/ (AddressSanitizer, UndefinedBehaviorSanitizer)"
+stage "build-asan/ compile"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSTARWRACK_SANITIZE=ON -DSTARWRACK_WERROR=ON \
   "${sanitizer_compilers[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
+stage "build-asan/ tests"
 (cd build-asan && ctest --output-on-failure -j "$jobs")
 
+stage "fuzzing"
 if [ ${#sanitizer_compilers[@]} -gt 0 ] && [ -x scripts/fuzz.sh ]; then
   scripts/fuzz.sh build-asan
 else
   echo "== fuzzing skipped: clang is not installed"
 fi
-echo "== all tests passed"
+stage ""
+echo "== all tests passed in $SECONDS s"
