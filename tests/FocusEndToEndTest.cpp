@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -19,8 +18,6 @@
 #include "support/EndToEnd.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // What a command prints on its standard output, run on the display.
 std::string Output(const std::string& display, const std::string& command) {
@@ -39,16 +36,6 @@ std::string FirstWord(const std::string& text) {
   std::string word;
   words >> word;
   return word;
-}
-
-// Asks until `done` holds or timeoutMs have passed.
-bool WaitFor(int timeoutMs, const std::function<bool()>& done) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (Clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
 }
 
 // A program of its own on a display (the window manager, another application's window),
