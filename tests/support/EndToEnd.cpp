@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -173,6 +174,72 @@ void GameProcess::kill() {
     waitpid(_pid, &_status, 0);
     _exited = true;
   }
+}
+
+std::string CommandOutput(const std::string& display, const std::string& command) {
+  std::string text;
+  FILE* pipe = popen(("DISPLAY=" + display + " " + command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return text;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  pclose(pipe);
+  return text;
+}
+
+DisplayProgram::DisplayProgram(const std::string& display, std::vector<std::string> argv) {
+  _pid = fork();
+  if (_pid == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    std::vector<char*> args;
+    for (std::string& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+}
+
+DisplayProgram::~DisplayProgram() {
+  if (_pid > 0) {
+    ::kill(_pid, SIGTERM);
+    int status = 0;
+    waitpid(_pid, &status, 0);
+  }
+}
+
+WindowManager::WindowManager(const std::string& display)
+    : _display(display), _program(display, {"openbox", "--sm-disable"}) {}
+
+bool WindowManager::waitUntilRunning(int timeoutMs) {
+  return _program.started() && WaitFor(timeoutMs, [this] {
+           return CommandOutput(_display, "xprop -root _NET_SUPPORTING_WM_CHECK")
+                      .find("window id") != std::string::npos;
+         });
+}
+
+std::string GameWindow(const std::string& display) {
+  std::istringstream ids(
+      CommandOutput(display, "xdotool search --onlyvisible --name '^STARWRACK$'"));
+  std::string id;
+  ids >> id;
+  return id;
+}
+
+Geometry WindowGeometry(const std::string& display, const std::string& window) {
+  Geometry g;
+  std::istringstream lines(CommandOutput(display, "xwininfo -id " + window));
+  std::string line;
+  auto value = [&line](const char* label, int& out) {
+    const auto at = line.find(label);
+    if (at != std::string::npos) out = std::stoi(line.substr(at + std::string(label).size()));
+  };
+  while (std::getline(lines, line)) {
+    value("Absolute upper-left X:", g.x);
+    value("Absolute upper-left Y:", g.y);
+    value("Width:", g.w);
+    value("Height:", g.h);
+  }
+  return g;
 }
 
 TempDir::TempDir() {

@@ -75,6 +75,47 @@ class GameProcess {
   bool _exited = false;
 };
 
+/// What a command prints on its standard output, run on the display (its errors are dropped).
+std::string CommandOutput(const std::string& display, const std::string& command);
+
+/// A program of its own on a display (a window manager, another application's window), stopped
+/// when destroyed.
+class DisplayProgram {
+ public:
+  DisplayProgram(const std::string& display, std::vector<std::string> argv);
+  ~DisplayProgram();
+  DisplayProgram(const DisplayProgram&) = delete;
+  DisplayProgram& operator=(const DisplayProgram&) = delete;
+
+  bool started() const { return _pid > 0; }
+
+ private:
+  pid_t _pid = -1;
+};
+
+/// A real window manager (openbox) on a display, stopped when destroyed.
+class WindowManager {
+ public:
+  explicit WindowManager(const std::string& display);
+
+  /// True once it manages the screen (it names itself on the root window); false after
+  /// timeoutMs.
+  bool waitUntilRunning(int timeoutMs);
+
+ private:
+  std::string _display;
+  DisplayProgram _program;
+};
+
+/// The id of the game's visible window on the display, or empty.
+std::string GameWindow(const std::string& display);
+
+/// Where a window's drawable area stands on the screen, and its size.
+struct Geometry {
+  int x = -1, y = -1, w = 0, h = 0;
+};
+Geometry WindowGeometry(const std::string& display, const std::string& window);
+
 /// A fresh empty folder under the system's temporary folder, removed when destroyed.
 class TempDir {
  public:
