@@ -77,6 +77,8 @@ TEST(FocusEndToEnd, AWaveWhoseIntroLostTheFocusBeginsPausedAndWaitsForThePlayer)
       << "the wave began without the player and is not paused";
 
   // Seconds on, nothing of it has moved: the wave's clock and the score stand where they stood.
+  // The wait is deliberate and fixed: it is for nothing to happen, so no sign can end it sooner,
+  // and a wave that ran on would move its stars and comets within it at any pace.
   std::this_thread::sleep_for(std::chrono::milliseconds(2000));
   const std::string pausedLater = dir.file("paused-later.png");
   ASSERT_TRUE(game.screenshot(pausedLater));
