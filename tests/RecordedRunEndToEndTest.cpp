@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,22 +18,7 @@
 
 namespace {
 
-#ifdef __SANITIZE_ADDRESS__
-constexpr int END_LIMIT_MS = 20000;
-#else
-constexpr int END_LIMIT_MS = 5000;
-#endif
-
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// "recorded 541 frames, score 250, state cb618ed7ead238e4" without its verb, or empty.
-std::string Summary(const std::string& output, const std::string& verb) {
-  static const std::regex line("^(recorded|replayed) ([0-9]+ frames, score -?[0-9]+, "
-                               "state [0-9a-f]{16})\n$");
-  std::smatch match;
-  if (!std::regex_match(output, match, line) || match[1] != verb) return {};
-  return match[2];
-}
 
 // Waits until the file holds `text`; false after timeoutMs.
 bool WaitForText(const std::string& path, const std::string& text, int timeoutMs) {
@@ -109,7 +93,7 @@ TEST(RecordedRunEndToEnd, ARecordingWhoseDiskFillsUpReplaysToItsOwnLine) {
     ASSERT_TRUE(game.requestClose());
     ASSERT_EQ(game.waitExit(END_LIMIT_MS), 1) << ReadWholeFile(dir.file("record.err"));
   }
-  const std::string recorded = Summary(ReadWholeFile(dir.file("record.out")), "recorded");
+  const std::string recorded = RunSummary(ReadWholeFile(dir.file("record.out")), "recorded");
   ASSERT_FALSE(recorded.empty()) << ReadWholeFile(dir.file("record.out"));
   EXPECT_FALSE(std::filesystem::exists(recording));
   // What is left of the recording is beside the name it would have had.
@@ -134,7 +118,7 @@ TEST(RecordedRunEndToEnd, ARecordingWhoseDiskFillsUpReplaysToItsOwnLine) {
                      dir.file("replay.out"), {}, dir.file("replay.err"));
   ASSERT_TRUE(replay.waitForWindow(15000));
   ASSERT_EQ(replay.waitExit(60000), 0);
-  EXPECT_EQ(Summary(ReadWholeFile(dir.file("replay.out")), "replayed"), recorded);
+  EXPECT_EQ(RunSummary(ReadWholeFile(dir.file("replay.out")), "replayed"), recorded);
   const std::string note = "starwrack: " + part + ": the recording was cut off; replaying its " +
                            std::to_string(kept.frames.size()) + " frames\n";
   EXPECT_NE(ReadWholeFile(dir.file("replay.err")).find(note), std::string::npos)
@@ -161,7 +145,7 @@ TEST(RecordedRunEndToEnd, TheViewersKeysStayOutOfTheReplayedGame) {
     ASSERT_TRUE(game.key("Escape"));
     ASSERT_EQ(game.waitExit(END_LIMIT_MS), 0);
   }
-  const std::string recorded = Summary(ReadWholeFile(dir.file("record.out")), "recorded");
+  const std::string recorded = RunSummary(ReadWholeFile(dir.file("record.out")), "recorded");
   ASSERT_FALSE(recorded.empty()) << ReadWholeFile(dir.file("record.out"));
   const std::string settings = dir.file("config/starwrack/settings");
   ASSERT_FALSE(std::filesystem::exists(settings));
@@ -179,7 +163,7 @@ TEST(RecordedRunEndToEnd, TheViewersKeysStayOutOfTheReplayedGame) {
   replay.type("ZED");
   replay.keyUp("Up");
   ASSERT_EQ(replay.waitExit(60000), 0);
-  EXPECT_EQ(Summary(ReadWholeFile(dir.file("replay.out")), "replayed"), recorded);
+  EXPECT_EQ(RunSummary(ReadWholeFile(dir.file("replay.out")), "replayed"), recorded);
   // Volumes set during a replay are for that replay alone.
   EXPECT_FALSE(std::filesystem::exists(settings));
 }

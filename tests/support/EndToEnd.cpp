@@ -1,5 +1,7 @@
 #include "support/EndToEnd.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
@@ -11,8 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <thread>
+
+#include "replay/Recording.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -302,6 +308,33 @@ bool WaitForScreen(GameProcess& game, const std::string& pngPath,
     if (ElapsedMs(start) > timeoutMs) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
+}
+
+void StartWave(GameProcess& game, const TempDir& dir) {
+  ASSERT_TRUE(WaitForScreen(game, dir.file("title.png"), ShowsTitle, TITLE_COMES_BACK_MS))
+      << "the title never showed";
+  ASSERT_TRUE(game.key("space"));
+  ASSERT_TRUE(WaitForScreen(game, dir.file("intro.png"), ShowsWaveIntro, 5000))
+      << "Space on the title did not lead to the wave's intro";
+  ASSERT_TRUE(game.key("space"));
+  ASSERT_TRUE(WaitForScreen(game, dir.file("wave.png"), ShowsHud, 5000))
+      << "Space on the intro did not start the wave";
+}
+
+std::string RunSummary(const std::string& output, const std::string& verb) {
+  static const std::regex line("^(recorded|replayed) ([0-9]+ frames, score -?[0-9]+, "
+                               "state [0-9a-f]{16})\n$");
+  std::smatch match;
+  if (!std::regex_match(output, match, line) || match[1] != verb) return {};
+  return match[2];
+}
+
+int FramesOnDisk(const std::string& path) {
+  Recording recording;
+  std::string error;
+  return ParseRecording(ReadWholeFile(path), recording, error)
+             ? static_cast<int>(recording.frames.size())
+             : 0;
 }
 
 bool TitleColour(int r, int g, int b) { return b > 120 && g < 60 && r + g + b > 150; }

@@ -154,6 +154,26 @@ bool ShowsHud(const std::string& pngPath);
 /// wait for the title that misses one showing catches the next. The title stays five seconds;
 /// the credits rise a step a frame, about 13 s at full pace and longer on a loaded machine.
 constexpr int TITLE_COMES_BACK_MS = 60000;
+/// Under Xvfb, a game started from the title and its intro skipped, each key pressed once its
+/// screen shows; the screens are saved in dir. A fatal failure when one never shows.
+void StartWave(GameProcess& game, const TempDir& dir);
+
+/// How long the game may take to end once asked (Escape, a close request, SIGTERM), the last
+/// save included. The sanitizer build checks the heap at exit.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int END_LIMIT_MS = 20000;
+#else
+constexpr int END_LIMIT_MS = 5000;
+#endif
+
+/// The closing line a recorded run or a replay prints ("recorded 541 frames, score 250, state
+/// cb618ed7ead238e4") without its verb; empty when the output is not that one line with that
+/// verb ("recorded" or "replayed").
+std::string RunSummary(const std::string& output, const std::string& verb);
+
+/// The frames of a recording as far as it is on the disk; 0 while none can be read.
+int FramesOnDisk(const std::string& path);
+
 /// Mean brightness (0..255) of an RGB rectangle of a PNG screenshot; -1 when unreadable.
 double MeanBrightness(const std::string& pngPath, int x, int y, int w, int h);
 /// The pixels of an RGB rectangle of a PNG screenshot for which test(r, g, b) holds; -1 when
