@@ -1,5 +1,6 @@
 // Runs the real game binary under a private Xvfb server: keys through xdotool, a close request
-// like a window manager's, screenshots of the whole screen.
+// like a window manager's, screenshots of the whole screen, a real window manager where a test
+// needs one, and what the game prints and records as it goes.
 #pragma once
 
 #include <functional>
