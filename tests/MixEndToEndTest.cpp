@@ -69,13 +69,7 @@ TEST(MixEndToEnd, ABusyWaveNeverReachesFullScaleAndStaysAboutAsLoudAsTheTitleMus
     return Onset(sound) + 3 * SECOND <= sound.size();
   })) << "no music on the title";
   // A game started from the title, its intro skipped: wave 1 is on once its HUD shows.
-  ASSERT_TRUE(WaitForScreen(game, dir.file("title.png"), ShowsTitle, TITLE_COMES_BACK_MS))
-      << "the title never showed";
-  ASSERT_TRUE(game.key("space"));
-  ASSERT_TRUE(WaitForScreen(game, dir.file("intro.png"), ShowsWaveIntro, 5000))
-      << "Space on the title did not lead to the wave's intro";
-  ASSERT_TRUE(game.key("space"));
-  ASSERT_TRUE(WaitForScreen(game, dir.file("wave.png"), ShowsHud, 5000)) << "wave 1 never showed";
+  ASSERT_NO_FATAL_FAILURE(StartWave(game, dir));
   const std::size_t firing = SamplesSoFar(capture);
   // Sweeping the field with fire held, for seven seconds of the mix: shots, hits, splinters.
   ASSERT_TRUE(game.keyDown("space"));

@@ -3,14 +3,12 @@
 // and the keys a viewer presses during a replay stay out of the replayed game.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
-#include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "replay/Recording.h"
@@ -19,33 +17,32 @@
 
 namespace {
 
-#ifdef __SANITIZE_ADDRESS__
-constexpr int END_LIMIT_MS = 20000;
-#else
-constexpr int END_LIMIT_MS = 5000;
-#endif
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// "recorded 541 frames, score 250, state cb618ed7ead238e4" without its verb, or empty.
-std::string Summary(const std::string& output, const std::string& verb) {
-  static const std::regex line("^(recorded|replayed) ([0-9]+ frames, score -?[0-9]+, "
-                               "state [0-9a-f]{16})\n$");
-  std::smatch match;
-  if (!std::regex_match(output, match, line) || match[1] != verb) return {};
-  return match[2];
+// Whether the file holds `text`.
+bool FileHolds(const std::string& path, const std::string& text) {
+  return ReadWholeFile(path).find(text) != std::string::npos;
 }
 
-// Waits until the file holds `text`; false after timeoutMs.
-bool WaitForText(const std::string& path, const std::string& text, int timeoutMs) {
-  const auto start = std::chrono::steady_clock::now();
-  while (ReadWholeFile(path).find(text) == std::string::npos) {
-    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs)) {
-      return false;
-    }
-    Pause(50);
-  }
-  return true;
+// Flies the wave in play with `direction` and fire held until done() holds, for a minute at most
+// on a loaded machine, then lets the keys go; whether it held.
+bool FlyUntil(GameProcess& game, const std::string& direction, const std::function<bool()>& done) {
+  const bool held = game.keyDown(direction) && game.keyDown("space");
+  const bool happened = held && WaitFor(60000, done);
+  game.keyUp(direction);
+  game.keyUp("space");
+  return happened;
+}
+
+// Whether the game still draws: its screen changes within five seconds, as the stars move on
+// every screen.
+bool ScreenMoves(GameProcess& game, const TempDir& dir) {
+  const auto lit = [](int r, int g, int b) { return r + g + b > 0; };
+  const std::string first = dir.file("moving-first.png");
+  if (!game.screenshot(first)) return false;
+  const std::string before = PixelMask(first, 0, 0, 800, 600, lit);
+  return WaitForScreen(
+      game, dir.file("moving-later.png"),
+      [&](const std::string& shot) { return PixelMask(shot, 0, 0, 800, 600, lit) != before; },
+      5000);
 }
 
 std::uint32_t U32At(const std::string& bytes, std::size_t at) {
@@ -95,21 +92,15 @@ TEST(RecordedRunEndToEnd, ARecordingWhoseDiskFillsUpReplaysToItsOwnLine) {
     GameOnAFullDisk full(x, dir, 700, {"-w", "--record", recording});
     GameProcess& game = *full.game;
     ASSERT_TRUE(game.waitForWindow(15000));
-    ASSERT_TRUE(game.key("space"));
-    Pause(500);
-    ASSERT_TRUE(game.key("space"));
-    game.keyDown("Up");
-    game.keyDown("space");
-    ASSERT_TRUE(WaitForText(dir.file("record.err"), "stopped", 60000))
+    ASSERT_NO_FATAL_FAILURE(StartWave(game, dir));
+    ASSERT_TRUE(FlyUntil(game, "Up", [&] { return FileHolds(dir.file("record.err"), "stopped"); }))
         << ReadWholeFile(dir.file("record.err"));
-    game.keyUp("Up");
-    game.keyUp("space");
     // The game plays on without its recording, until it is closed.
-    Pause(500);
+    ASSERT_TRUE(ScreenMoves(game, dir)) << "the game stopped with its recording";
     ASSERT_TRUE(game.requestClose());
     ASSERT_EQ(game.waitExit(END_LIMIT_MS), 1) << ReadWholeFile(dir.file("record.err"));
   }
-  const std::string recorded = Summary(ReadWholeFile(dir.file("record.out")), "recorded");
+  const std::string recorded = RunSummary(ReadWholeFile(dir.file("record.out")), "recorded");
   ASSERT_FALSE(recorded.empty()) << ReadWholeFile(dir.file("record.out"));
   EXPECT_FALSE(std::filesystem::exists(recording));
   // What is left of the recording is beside the name it would have had.
@@ -134,7 +125,7 @@ TEST(RecordedRunEndToEnd, ARecordingWhoseDiskFillsUpReplaysToItsOwnLine) {
                      dir.file("replay.out"), {}, dir.file("replay.err"));
   ASSERT_TRUE(replay.waitForWindow(15000));
   ASSERT_EQ(replay.waitExit(60000), 0);
-  EXPECT_EQ(Summary(ReadWholeFile(dir.file("replay.out")), "replayed"), recorded);
+  EXPECT_EQ(RunSummary(ReadWholeFile(dir.file("replay.out")), "replayed"), recorded);
   const std::string note = "starwrack: " + part + ": the recording was cut off; replaying its " +
                            std::to_string(kept.frames.size()) + " frames\n";
   EXPECT_NE(ReadWholeFile(dir.file("replay.err")).find(note), std::string::npos)
@@ -150,18 +141,17 @@ TEST(RecordedRunEndToEnd, TheViewersKeysStayOutOfTheReplayedGame) {
     GameProcess game(x.display(), dir.path(), {}, {"-w", "--record", recording},
                      dir.file("record.out"));
     ASSERT_TRUE(game.waitForWindow(15000));
-    ASSERT_TRUE(game.key("space"));
-    Pause(500);
-    ASSERT_TRUE(game.key("space"));
-    game.keyDown("Right");
-    game.keyDown("space");
-    Pause(1500);
-    game.keyUp("Right");
-    game.keyUp("space");
+    ASSERT_NO_FATAL_FAILURE(StartWave(game, dir));
+    // Flown and fired until a whole chunk of the recording holds the keys, about a second of play
+    // at full pace.
+    const std::string part = recording + ".part";
+    const int flown = FramesOnDisk(part) + 2 * TRecordingWriter::FRAMES_PER_CHUNK;
+    ASSERT_TRUE(FlyUntil(game, "Right", [&] { return FramesOnDisk(part) >= flown; }))
+        << "the recording was not written as the game went";
     ASSERT_TRUE(game.key("Escape"));
     ASSERT_EQ(game.waitExit(END_LIMIT_MS), 0);
   }
-  const std::string recorded = Summary(ReadWholeFile(dir.file("record.out")), "recorded");
+  const std::string recorded = RunSummary(ReadWholeFile(dir.file("record.out")), "recorded");
   ASSERT_FALSE(recorded.empty()) << ReadWholeFile(dir.file("record.out"));
   const std::string settings = dir.file("config/starwrack/settings");
   ASSERT_FALSE(std::filesystem::exists(settings));
@@ -179,7 +169,7 @@ TEST(RecordedRunEndToEnd, TheViewersKeysStayOutOfTheReplayedGame) {
   replay.type("ZED");
   replay.keyUp("Up");
   ASSERT_EQ(replay.waitExit(60000), 0);
-  EXPECT_EQ(Summary(ReadWholeFile(dir.file("replay.out")), "replayed"), recorded);
+  EXPECT_EQ(RunSummary(ReadWholeFile(dir.file("replay.out")), "replayed"), recorded);
   // Volumes set during a replay are for that replay alone.
   EXPECT_FALSE(std::filesystem::exists(settings));
 }

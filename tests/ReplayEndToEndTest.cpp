@@ -25,21 +25,6 @@
 
 namespace {
 
-#ifdef __SANITIZE_ADDRESS__
-constexpr int END_LIMIT_MS = 20000;
-#else
-constexpr int END_LIMIT_MS = 5000;
-#endif
-
-// "recorded 541 frames, score 250, state cb618ed7ead238e4" without its verb, or empty.
-std::string Summary(const std::string& output, const std::string& verb) {
-  static const std::regex line("^(recorded|replayed) ([0-9]+ frames, score -?[0-9]+, "
-                               "state [0-9a-f]{16})\n$");
-  std::smatch match;
-  if (!std::regex_match(output, match, line) || match[1] != verb) return {};
-  return match[2];
-}
-
 // The frames of a summary ("541 frames, ...").
 int Frames(const std::string& summary) { return std::atoi(summary.c_str()); }
 
@@ -59,27 +44,6 @@ long Presses(const Recording& recording, int key) {
 // builds running beside it.
 int ReplayLimitMs(int frames) { return frames * 1000 / 85 * 4 + 20000; }
 
-// The frames of a recording as far as it is on the disk; 0 while none can be read.
-int FramesOnDisk(const std::string& path) {
-  Recording recording;
-  std::string error;
-  return ParseRecording(ReadWholeFile(path), recording, error)
-             ? static_cast<int>(recording.frames.size())
-             : 0;
-}
-
-// Under Xvfb, a game started from the title, its intro skipped, each key once its screen shows.
-void StartWave(GameProcess& game, const TempDir& dir) {
-  ASSERT_TRUE(WaitForScreen(game, dir.file("title.png"), ShowsTitle, TITLE_COMES_BACK_MS))
-      << "the title never showed";
-  ASSERT_TRUE(game.key("space"));
-  ASSERT_TRUE(WaitForScreen(game, dir.file("intro.png"), ShowsWaveIntro, 5000))
-      << "Space on the title did not lead to the wave's intro";
-  ASSERT_TRUE(game.key("space"));
-  ASSERT_TRUE(WaitForScreen(game, dir.file("wave.png"), ShowsHud, 5000))
-      << "Space on the intro did not start the wave";
-}
-
 // The yellow lettering of "PAUSED" across the middle.
 bool ShowsPaused(const std::string& shot) {
   return CountPixels(shot, 200, 230, 400, 90,
@@ -95,7 +59,7 @@ TEST(ReplayEndToEnd, AGamePlayedWithKeysReplaysToTheSameLineHeldWithPAndEndedWit
     GameProcess game(x.display(), dir.path(), {}, {"-w", "--seed", "3", "--record", recording},
                      dir.file("record.out"));
     ASSERT_TRUE(game.waitForWindow(15000));
-    StartWave(game, dir);
+    ASSERT_NO_FATAL_FAILURE(StartWave(game, dir));
     // Turn and fire until a comet is shot (the score moves) and three chunks from the wave's
     // start are on the disk: on a loaded machine the recording holds few frames a second, and
     // its replay, maybe at full pace, must show the wave long enough to be seen.
@@ -116,7 +80,7 @@ TEST(ReplayEndToEnd, AGamePlayedWithKeysReplaysToTheSameLineHeldWithPAndEndedWit
     ASSERT_TRUE(game.key("Escape"));
     ASSERT_EQ(game.waitExit(END_LIMIT_MS), 0);
   }
-  const std::string recorded = Summary(ReadWholeFile(dir.file("record.out")), "recorded");
+  const std::string recorded = RunSummary(ReadWholeFile(dir.file("record.out")), "recorded");
   ASSERT_FALSE(recorded.empty()) << ReadWholeFile(dir.file("record.out"));
   EXPECT_TRUE(std::regex_match(recorded, std::regex("[0-9]+ frames, score [1-9][0-9]*, .*")))
       << recorded;
@@ -142,7 +106,7 @@ TEST(ReplayEndToEnd, AGamePlayedWithKeysReplaysToTheSameLineHeldWithPAndEndedWit
     // The replay plays the recording at its own pace and ends itself.
     ASSERT_EQ(replay.waitExit(ReplayLimitMs(frames)), 0) << "signal " << replay.endSignal();
   }
-  EXPECT_EQ(Summary(ReadWholeFile(dir.file("replay.out")), "replayed"), recorded);
+  EXPECT_EQ(RunSummary(ReadWholeFile(dir.file("replay.out")), "replayed"), recorded);
   EXPECT_EQ(ReadWholeFile(dir.file("highscore.bin")), table);
   EXPECT_EQ(std::filesystem::last_write_time(dir.file("highscore.bin")), tableTime);
 
@@ -159,7 +123,7 @@ TEST(ReplayEndToEnd, AGamePlayedWithKeysReplaysToTheSameLineHeldWithPAndEndedWit
     ASSERT_TRUE(replay.key("p"));
     ASSERT_EQ(replay.waitExit(ReplayLimitMs(frames)), 0) << "signal " << replay.endSignal();
   }
-  EXPECT_EQ(Summary(ReadWholeFile(dir.file("held.out")), "replayed"), recorded);
+  EXPECT_EQ(RunSummary(ReadWholeFile(dir.file("held.out")), "replayed"), recorded);
 
   // Escape in the wave ends the replay there.
   {
@@ -172,7 +136,7 @@ TEST(ReplayEndToEnd, AGamePlayedWithKeysReplaysToTheSameLineHeldWithPAndEndedWit
     ASSERT_TRUE(replay.key("Escape"));
     ASSERT_EQ(replay.waitExit(END_LIMIT_MS), 0) << "signal " << replay.endSignal();
   }
-  const std::string escaped = Summary(ReadWholeFile(dir.file("escaped.out")), "replayed");
+  const std::string escaped = RunSummary(ReadWholeFile(dir.file("escaped.out")), "replayed");
   ASSERT_FALSE(escaped.empty()) << ReadWholeFile(dir.file("escaped.out"));
   EXPECT_LT(Frames(escaped), frames);
   EXPECT_EQ(ReadWholeFile(dir.file("highscore.bin")), table);
@@ -198,7 +162,7 @@ TEST(ReplayEndToEnd, ARecordingEndedByACloseRequestOrSigtermIsWholeAndReplays) {
       }
       ASSERT_EQ(game.waitExit(END_LIMIT_MS), 0) << "signal " << game.endSignal();
     }
-    const std::string recorded = Summary(ReadWholeFile(dir.file("record.out")), "recorded");
+    const std::string recorded = RunSummary(ReadWholeFile(dir.file("record.out")), "recorded");
     ASSERT_FALSE(recorded.empty()) << ReadWholeFile(dir.file("record.out"));
     EXPECT_FALSE(std::filesystem::exists(recording + ".part"));
     Recording whole;
@@ -212,7 +176,7 @@ TEST(ReplayEndToEnd, ARecordingEndedByACloseRequestOrSigtermIsWholeAndReplays) {
                        dir.file("replay.out"));
     ASSERT_EQ(replay.waitExit(ReplayLimitMs(Frames(recorded))), 0)
         << "signal " << replay.endSignal();
-    EXPECT_EQ(Summary(ReadWholeFile(dir.file("replay.out")), "replayed"), recorded);
+    EXPECT_EQ(RunSummary(ReadWholeFile(dir.file("replay.out")), "replayed"), recorded);
   }
 }
 
@@ -225,7 +189,7 @@ TEST(ReplayEndToEnd, ARecordingCutOffByACrashReplaysAsFarAsItGoes) {
     GameProcess game(x.display(), dir.path(), {}, {"-w", "--seed", "3", "--record",
                                                     dir.file("game.rec")});
     ASSERT_TRUE(game.waitForWindow(15000));
-    StartWave(game, dir);
+    ASSERT_NO_FATAL_FAILURE(StartWave(game, dir));
     // Three chunks from the wave's start on the disk, two of them at least of the wave, then the
     // program dies at once. A loaded machine may show the frames at a tenth of their pace.
     const int inWave = FramesOnDisk(part) + 3 * TRecordingWriter::FRAMES_PER_CHUNK;
@@ -247,7 +211,7 @@ TEST(ReplayEndToEnd, ARecordingCutOffByACrashReplaysAsFarAsItGoes) {
   EXPECT_EQ(ReadWholeFile(dir.file("replay.err")),
             "starwrack: " + part + ": the recording was cut off; replaying its " +
                 std::to_string(frames) + " frames\n");
-  const std::string replayed = Summary(ReadWholeFile(dir.file("replay.out")), "replayed");
+  const std::string replayed = RunSummary(ReadWholeFile(dir.file("replay.out")), "replayed");
   ASSERT_FALSE(replayed.empty()) << ReadWholeFile(dir.file("replay.out"));
   EXPECT_EQ(Frames(replayed), frames);
 }
@@ -334,7 +298,7 @@ TEST(ReplayEndToEnd, APadsGameComesBackThroughTheGame) {
       ReplayLimitMs(FRAMES)))
       << "the title offers the pad";
   ASSERT_EQ(replay.waitExit(ReplayLimitMs(FRAMES)), 0) << "signal " << replay.endSignal();
-  const std::string summary = Summary(ReadWholeFile(dir.file("replay.out")), "replayed");
+  const std::string summary = RunSummary(ReadWholeFile(dir.file("replay.out")), "replayed");
   ASSERT_FALSE(summary.empty()) << ReadWholeFile(dir.file("replay.out"));
   // Started by the pad and shot with its A: the game scored.
   static const std::regex scored("^831 frames, score [1-9][0-9]*, .*");

@@ -3,100 +3,17 @@
 // and the next start opens at it, and full screen returns to it.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/EndToEnd.h"
 
 namespace {
-
-
-// What a command prints on its standard output, run on the display.
-std::string Output(const std::string& display, const std::string& command) {
-  std::string text;
-  FILE* pipe = popen(("DISPLAY=" + display + " " + command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return text;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  pclose(pipe);
-  return text;
-}
-
-// The window manager on a display, stopped when destroyed.
-class WindowManager {
- public:
-  explicit WindowManager(const std::string& display) : _display(display) {
-    _pid = fork();
-    if (_pid == 0) {
-      setenv("DISPLAY", display.c_str(), 1);
-      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~WindowManager() {
-    if (_pid > 0) {
-      kill(_pid, SIGTERM);
-      int status = 0;
-      waitpid(_pid, &status, 0);
-    }
-  }
-  WindowManager(const WindowManager&) = delete;
-  WindowManager& operator=(const WindowManager&) = delete;
-
-  /// True once it manages the screen (it names itself on the root window).
-  bool waitUntilRunning(int timeoutMs) {
-    return _pid > 0 && WaitFor(timeoutMs, [this] {
-             return Output(_display, "xprop -root _NET_SUPPORTING_WM_CHECK")
-                        .find("window id") != std::string::npos;
-           });
-  }
-
- private:
-  std::string _display;
-  pid_t _pid = -1;
-};
-
-struct Geometry {
-  int x = -1, y = -1, w = 0, h = 0;  // the window's drawable area on the screen
-};
-
-std::string GameWindow(const std::string& display) {
-  std::istringstream ids(Output(display, "xdotool search --onlyvisible --name '^STARWRACK$'"));
-  std::string id;
-  ids >> id;
-  return id;
-}
-
-Geometry WindowGeometry(const std::string& display, const std::string& window) {
-  Geometry g;
-  std::istringstream lines(Output(display, "xwininfo -id " + window));
-  std::string line;
-  auto value = [&line](const char* label, int& out) {
-    const auto at = line.find(label);
-    if (at != std::string::npos) out = std::stoi(line.substr(at + std::string(label).size()));
-  };
-  while (std::getline(lines, line)) {
-    value("Absolute upper-left X:", g.x);
-    value("Absolute upper-left Y:", g.y);
-    value("Width:", g.w);
-    value("Height:", g.h);
-  }
-  return g;
-}
 
 bool WaitForSize(const std::string& display, const std::string& window, int w, int h,
                  Geometry& now) {
@@ -142,9 +59,8 @@ class WindowRun : public ::testing::Test {
 
 TEST_F(WindowRun, ResizedFromOutsideItShowsTheTitleScaledCarriesTheIconAndRemembersTheSize) {
   startGame();
-  EXPECT_NE(Output(x.display(), "xprop -id " + window + " _NET_WM_ICON").find("Icon (64 x 64)"),
-            std::string::npos)
-      << "no icon on the window";
+  const std::string icon = CommandOutput(x.display(), "xprop -id " + window + " _NET_WM_ICON");
+  EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << "no icon on the window";
 
   ASSERT_EQ(0, std::system(("DISPLAY=" + x.display() + " xdotool windowsize " + window +
                             " 500 500 >/dev/null 2>&1")
@@ -204,7 +120,7 @@ struct FrameExtents {
 
 FrameExtents WindowFrame(const std::string& display, const std::string& window) {
   FrameExtents frame;
-  const std::string text = Output(display, "xprop -id " + window + " _NET_FRAME_EXTENTS");
+  const std::string text = CommandOutput(display, "xprop -id " + window + " _NET_FRAME_EXTENTS");
   const auto at = text.find(" = ");
   if (at != std::string::npos) {
     std::sscanf(text.c_str() + at + 3, "%d, %d, %d, %d", &frame.left, &frame.right, &frame.top,

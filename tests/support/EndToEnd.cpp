@@ -1,5 +1,7 @@
 #include "support/EndToEnd.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
@@ -11,7 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <thread>
+
+#include "replay/Recording.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -175,6 +182,72 @@ void GameProcess::kill() {
   }
 }
 
+std::string CommandOutput(const std::string& display, const std::string& command) {
+  std::string text;
+  FILE* pipe = popen(("DISPLAY=" + display + " " + command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return text;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  pclose(pipe);
+  return text;
+}
+
+DisplayProgram::DisplayProgram(const std::string& display, std::vector<std::string> argv) {
+  _pid = fork();
+  if (_pid == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    std::vector<char*> args;
+    for (std::string& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+}
+
+DisplayProgram::~DisplayProgram() {
+  if (_pid > 0) {
+    ::kill(_pid, SIGTERM);
+    int status = 0;
+    waitpid(_pid, &status, 0);
+  }
+}
+
+WindowManager::WindowManager(const std::string& display)
+    : _display(display), _program(display, {"openbox", "--sm-disable"}) {}
+
+bool WindowManager::waitUntilRunning(int timeoutMs) {
+  return _program.started() && WaitFor(timeoutMs, [this] {
+           return CommandOutput(_display, "xprop -root _NET_SUPPORTING_WM_CHECK")
+                      .find("window id") != std::string::npos;
+         });
+}
+
+std::string GameWindow(const std::string& display) {
+  std::istringstream ids(
+      CommandOutput(display, "xdotool search --onlyvisible --name '^STARWRACK$'"));
+  std::string id;
+  ids >> id;
+  return id;
+}
+
+Geometry WindowGeometry(const std::string& display, const std::string& window) {
+  Geometry g;
+  std::istringstream lines(CommandOutput(display, "xwininfo -id " + window));
+  std::string line;
+  auto value = [&line](const char* label, int& out) {
+    const auto at = line.find(label);
+    if (at != std::string::npos) out = std::stoi(line.substr(at + std::string(label).size()));
+  };
+  while (std::getline(lines, line)) {
+    value("Absolute upper-left X:", g.x);
+    value("Absolute upper-left Y:", g.y);
+    value("Width:", g.w);
+    value("Height:", g.h);
+  }
+  return g;
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "starwrack-XXXXXX").string();
   if (mkdtemp(pattern.data())) _path = pattern;
@@ -235,6 +308,33 @@ bool WaitForScreen(GameProcess& game, const std::string& pngPath,
     if (ElapsedMs(start) > timeoutMs) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
+}
+
+void StartWave(GameProcess& game, const TempDir& dir) {
+  ASSERT_TRUE(WaitForScreen(game, dir.file("title.png"), ShowsTitle, TITLE_COMES_BACK_MS))
+      << "the title never showed";
+  ASSERT_TRUE(game.key("space"));
+  ASSERT_TRUE(WaitForScreen(game, dir.file("intro.png"), ShowsWaveIntro, 5000))
+      << "Space on the title did not lead to the wave's intro";
+  ASSERT_TRUE(game.key("space"));
+  ASSERT_TRUE(WaitForScreen(game, dir.file("wave.png"), ShowsHud, 5000))
+      << "Space on the intro did not start the wave";
+}
+
+std::string RunSummary(const std::string& output, const std::string& verb) {
+  static const std::regex line("^(recorded|replayed) ([0-9]+ frames, score -?[0-9]+, "
+                               "state [0-9a-f]{16})\n$");
+  std::smatch match;
+  if (!std::regex_match(output, match, line) || match[1] != verb) return {};
+  return match[2];
+}
+
+int FramesOnDisk(const std::string& path) {
+  Recording recording;
+  std::string error;
+  return ParseRecording(ReadWholeFile(path), recording, error)
+             ? static_cast<int>(recording.frames.size())
+             : 0;
 }
 
 bool TitleColour(int r, int g, int b) { return b > 120 && g < 60 && r + g + b > 150; }

@@ -1,5 +1,6 @@
 // Runs the real game binary under a private Xvfb server: keys through xdotool, a close request
-// like a window manager's, screenshots of the whole screen.
+// like a window manager's, screenshots of the whole screen, a real window manager where a test
+// needs one, and what the game prints and records as it goes.
 #pragma once
 
 #include <functional>
@@ -75,6 +76,47 @@ class GameProcess {
   bool _exited = false;
 };
 
+/// What a command prints on its standard output, run on the display (its errors are dropped).
+std::string CommandOutput(const std::string& display, const std::string& command);
+
+/// A program of its own on a display (a window manager, another application's window), stopped
+/// when destroyed.
+class DisplayProgram {
+ public:
+  DisplayProgram(const std::string& display, std::vector<std::string> argv);
+  ~DisplayProgram();
+  DisplayProgram(const DisplayProgram&) = delete;
+  DisplayProgram& operator=(const DisplayProgram&) = delete;
+
+  bool started() const { return _pid > 0; }
+
+ private:
+  pid_t _pid = -1;
+};
+
+/// A real window manager (openbox) on a display, stopped when destroyed.
+class WindowManager {
+ public:
+  explicit WindowManager(const std::string& display);
+
+  /// True once it manages the screen (it names itself on the root window); false after
+  /// timeoutMs.
+  bool waitUntilRunning(int timeoutMs);
+
+ private:
+  std::string _display;
+  DisplayProgram _program;
+};
+
+/// The id of the game's visible window on the display, or empty.
+std::string GameWindow(const std::string& display);
+
+/// Where a window's drawable area stands on the screen, and its size.
+struct Geometry {
+  int x = -1, y = -1, w = 0, h = 0;
+};
+Geometry WindowGeometry(const std::string& display, const std::string& window);
+
 /// A fresh empty folder under the system's temporary folder, removed when destroyed.
 class TempDir {
  public:
@@ -113,6 +155,26 @@ bool ShowsHud(const std::string& pngPath);
 /// wait for the title that misses one showing catches the next. The title stays five seconds;
 /// the credits rise a step a frame, about 13 s at full pace and longer on a loaded machine.
 constexpr int TITLE_COMES_BACK_MS = 60000;
+/// Under Xvfb, a game started from the title and its intro skipped, each key pressed once its
+/// screen shows; the screens are saved in dir. A fatal failure when one never shows.
+void StartWave(GameProcess& game, const TempDir& dir);
+
+/// How long the game may take to end once asked (Escape, a close request, SIGTERM), the last
+/// save included. The sanitizer build checks the heap at exit.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int END_LIMIT_MS = 20000;
+#else
+constexpr int END_LIMIT_MS = 5000;
+#endif
+
+/// The closing line a recorded run or a replay prints ("recorded 541 frames, score 250, state
+/// cb618ed7ead238e4") without its verb; empty when the output is not that one line with that
+/// verb ("recorded" or "replayed").
+std::string RunSummary(const std::string& output, const std::string& verb);
+
+/// The frames of a recording as far as it is on the disk; 0 while none can be read.
+int FramesOnDisk(const std::string& path);
+
 /// Mean brightness (0..255) of an RGB rectangle of a PNG screenshot; -1 when unreadable.
 double MeanBrightness(const std::string& pngPath, int x, int y, int w, int h);
 /// The pixels of an RGB rectangle of a PNG screenshot for which test(r, g, b) holds; -1 when
