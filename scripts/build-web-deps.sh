@@ -24,8 +24,6 @@ for tool in emcc em++ emar; do
     exit 1
   fi
 done
-# Debian's emcc runs its node helpers with the system's node modules.
-export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 
 # What a built library depends on besides its own sources: a change to any rebuilds it.
 recipe_key="$(sha256sum "${BASH_SOURCE[0]}" | cut -d' ' -f1) $(emcc --version 2>/dev/null | head -n1)"
