@@ -44,6 +44,15 @@ done <"$root/cmake/web/deps.txt"
 
 prefix_of() { echo "$deps_dir/$1-${version[$1]}"; }
 
+# Waits for one of the compiles under way; a failed one stops the build once the rest are done.
+wait_one() {
+  if ! wait -n; then
+    wait
+    echo "build-web-deps: compiling for $(basename "$1") failed" >&2
+    exit 1
+  fi
+}
+
 # Compiles the given sources (paths relative to the working folder) with the given flags, jobs at
 # a time, and archives the objects into the static library $1. Usage:
 #   archive LIB OBJDIR FLAG... -- SOURCE...
@@ -67,20 +76,12 @@ archive() {
     "$compiler" "${common_flags[@]}" "${flags[@]}" -c "$source" -o "$object" &
     running=$((running + 1))
     if [ "$running" -ge "$jobs" ]; then
-      if ! wait -n; then
-        wait
-        echo "build-web-deps: compiling for $(basename "$lib") failed" >&2
-        exit 1
-      fi
+      wait_one "$lib"
       running=$((running - 1))
     fi
   done
   while [ "$running" -gt 0 ]; do
-    if ! wait -n; then
-      wait
-      echo "build-web-deps: compiling for $(basename "$lib") failed" >&2
-      exit 1
-    fi
+    wait_one "$lib"
     running=$((running - 1))
   done
   rm -f "$lib"
