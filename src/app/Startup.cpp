@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "app/Globals.h"
@@ -26,10 +25,12 @@
 #include "physics/UserData.h"
 #include "physics/World.h"
 #include "platform/App.h"
+#include "platform/BackgroundTask.h"
 #include "platform/DisplayCheck.h"
 #include "platform/EmbeddedFiles.h"
 #include "platform/Events.h"
 #include "platform/Graphics.h"
+#include "platform/MainLoop.h"
 #include "platform/Random.h"
 #include "render/ParticleList.h"
 #include "render/Renderer.h"
@@ -176,11 +177,12 @@ bool StartUp(StartupOptions options) {
   SeedRnd(options.seedFromClock ? FreshSeed() : options.seed);
 
   // Most of start-up is the display and its driver opening. Meanwhile a second thread decodes
-  // the images and the sound effects; nothing here touches them or the sound engine until it
-  // is done. The audio device opens first: the display's set-up must not run beside it.
+  // the images and the sound effects (in the browser, which has no threads, they are decoded
+  // first); nothing here touches them or the sound engine until it is done. The audio device
+  // opens first: the display's set-up must not run beside it.
   soundEngine = options.soundEngine ? std::move(options.soundEngine) : CreateSoundEngine();
   ShipImages shipImages;
-  std::jthread loader([&shipImages, images = options.openGraphics] {
+  BackgroundTask loader([&shipImages, images = options.openGraphics] {
     if (images) LoadImages(shipImages);
     LoadSounds();
     EndThread();
@@ -267,11 +269,13 @@ void RunFrame() {
   stateMachine->UpdateMachine(0);
 }
 
-void RunMainLoop() {
-  while (!AppTerminate()) RunFrame();
-  // The close request came in while the last frame was presented. The current state may hold
-  // something the player must not lose (a new high score being named): it keeps it now.
-  stateMachine->HandleMessage(TProgramEndMessage{});
+void RunMainLoop(const std::function<void()>& afterwards) {
+  RunFrames(SCREEN_HZ, RunFrame, [afterwards] {
+    // The close request came in while the last frame was presented. The current state may hold
+    // something the player must not lose (a new high score being named): it keeps it now.
+    stateMachine->HandleMessage(TProgramEndMessage{});
+    if (afterwards) afterwards();
+  });
 }
 
 void ShutDown() {

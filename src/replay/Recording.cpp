@@ -3,7 +3,6 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -63,7 +62,20 @@ void PutVarint(std::string& out, std::uint64_t value) {
   PutU8(out, static_cast<unsigned>(value));
 }
 
-void PutFloat(std::string& out, float value) { PutU32(out, std::bit_cast<std::uint32_t>(value)); }
+// A float's bits, and back (as std::bit_cast, which not every standard library has yet).
+std::uint32_t FloatBits(float value) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+float FloatFromBits(std::uint32_t bits) {
+  float value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+void PutFloat(std::string& out, float value) { PutU32(out, FloatBits(value)); }
 
 void PutEvents(std::string& out, const std::vector<RecordedEvent>& events) {
   PutVarint(out, events.size());
@@ -149,8 +161,7 @@ class Reader {
     return 0;
   }
   float f32() {
-    const std::uint32_t bits = u32();
-    return std::bit_cast<float>(bits);
+    return FloatFromBits(u32());
   }
   std::string bytes(std::size_t n) {
     if (!need(n)) return {};
