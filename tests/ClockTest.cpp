@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 #include "platform/FrameSchedule.h"
+#include "platform/StepSchedule.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,53 @@ TEST(FrameScheduleTest, FramesBeginOnDeadlinesAPeriodApartAndAnOverrunIsMadeUp) 
     ASSERT_EQ(begins.size(), c.beginsMs.size());
     for (std::size_t i = 0; i < begins.size(); ++i) EXPECT_NEAR(begins[i], c.beginsMs[i], 1e-6) << i;
   }
+}
+
+// A browser calls the game's loop at its display's refresh; the game's 85 steps a second come
+// out of any refresh rate, and a stall (a hidden page) is not raced through afterwards.
+TEST(StepScheduleTest, StepsKeepTheirRateWhateverTheCallersRate) {
+  struct Case {
+    const char* what;
+    double callsPerSecond;
+    double seconds;
+    int mostPerCall;  // the most steps any one call may run
+    int leastPerCall;
+  };
+  const Case cases[] = {
+      {"a 60 Hz display", 60, 50, 2, 1},
+      {"a 100 Hz display", 100, 50, 1, 0},
+      {"a 144 Hz display", 144, 50, 1, 0},
+      {"a browser that manages 30 refreshes", 30, 50, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StepSchedule schedule(1000.0 / 85, 5);
+    int steps = 0, most = 0, least = 1000;
+    const int calls = static_cast<int>(c.callsPerSecond * c.seconds);
+    for (int call = 0; call < calls; ++call) {
+      const int due = schedule.due(1000.0 * call / c.callsPerSecond);
+      steps += due;
+      most = std::max(most, due);
+      if (call > 0) least = std::min(least, due);
+    }
+    // A wave's 50 seconds of game time within 2 % of 50 seconds of the page's time.
+    EXPECT_NEAR(steps, 85 * c.seconds, 85 * c.seconds * 0.02);
+    EXPECT_EQ(most, c.mostPerCall);
+    EXPECT_EQ(least, c.leastPerCall);
+  }
+}
+
+TEST(StepScheduleTest, AStallGivesAFewStepsAndTheScheduleStartsAnew) {
+  StepSchedule schedule(10, 5);
+  EXPECT_EQ(schedule.due(0), 1);   // the first call runs one step at once
+  EXPECT_EQ(schedule.due(5), 0);   // not yet due
+  EXPECT_EQ(schedule.due(10), 1);
+  // Ten seconds without a call (the page was hidden): five steps, not a thousand.
+  EXPECT_EQ(schedule.due(10010), 5);
+  // And from there on, the rate again rather than the backlog.
+  EXPECT_EQ(schedule.due(10015), 0);
+  EXPECT_EQ(schedule.due(10020), 1);
+  EXPECT_EQ(schedule.due(10030), 1);
 }
 
 }  // namespace

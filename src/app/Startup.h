@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,7 +47,8 @@ bool StartUp(StartupOptions options);
 /// One turn of the main loop: one frame of the state machine.
 void RunFrame();
 /// Runs frames until a close request arrives, then lets the current state keep what must not be
-/// lost before the program ends.
-void RunMainLoop();
+/// lost before the program ends, and runs `afterwards`. Returns when that is done, except in the
+/// browser, where it returns at once and the page runs the frames (see RunFrames).
+void RunMainLoop(const std::function<void()>& afterwards = {});
 /// Frees the state machine and every global created by StartUp, and closes the display.
 void ShutDown();

@@ -51,8 +51,9 @@ int main(int argc, char** argv) {
   if (!StartUp(OptionsForRun(line, LoadPlayerSettings(settingsFile), settingsFile, dataScores))) {
     return EXIT_FAILURE;
   }
-  RunMainLoop();
-  ShutDown();
-  EndProgram();
+  RunMainLoop([] {
+    ShutDown();
+    EndProgram();
+  });
   return 0;
 }

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <atomic>
 #include <cstdlib>
 #include <utility>
@@ -29,7 +33,14 @@ void EndProgram() {
   // would only hide its own small leaks from the sanitizer's check at exit.
   CloseSoundDevice();
   if (GraphicsOpen()) CloseGraphics();
+#ifdef __EMSCRIPTEN__
+  // The browser stops calling the game's frames, and the runtime ends as a program does (the
+  // globals' destructors keep what is unsaved); the page then says the game has ended.
+  emscripten_cancel_main_loop();
+  emscripten_force_exit(0);
+#else
   std::exit(0);
+#endif
 }
 
 void SetEndProgramHandler(std::function<void()> handler) {

@@ -1,9 +1,15 @@
 // The OpenGL entry points the drawing layer uses, fetched from the current context through
 // SDL, so that the same code runs on GLX (a desktop or Xvfb) and on EGL (the offscreen
-// driver). Private to src/platform.
+// driver), and in the browser on WebGL 2, which is OpenGL ES 3.0: the drawing layer uses only
+// what both have. Private to src/platform.
 #pragma once
 
+#ifdef __EMSCRIPTEN__
+#define GL_GLES_PROTOTYPES 0  // the functions are the pointers below, as on the desktop
+#include <GLES3/gl3.h>
+#else
 #include <GL/glcorearb.h>
+#endif
 
 #define STARWRACK_GL_FUNCTIONS(X)                                      \
   X(PFNGLGETSTRINGPROC, glGetString)                                   \
@@ -28,7 +34,6 @@
   X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                       \
   X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                 \
   X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                       \
-  X(PFNGLFRAMEBUFFERTEXTUREPROC, glFramebufferTexture)                 \
   X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)             \
   X(PFNGLFRAMEBUFFERTEXTURELAYERPROC, glFramebufferTextureLayer)       \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)         \
@@ -75,4 +80,17 @@ STARWRACK_GL_FUNCTIONS(STARWRACK_GL_DECLARE)
 /// Fetches every entry point from the current context. False (naming the first one missing
 /// in missing) when one is not there.
 bool LoadFunctions(const char*& missing);
+
+/// The first line of every shader: the language of desktop GL 3.3, or of OpenGL ES 3.0 with the
+/// precision it leaves to the shader.
+#ifdef __EMSCRIPTEN__
+inline constexpr const char* kShaderVersion =
+    "#version 300 es\n"
+    "precision highp float;\n"
+    "precision highp int;\n"
+    "precision highp sampler2D;\n"
+    "precision highp sampler2DArray;\n";
+#else
+inline constexpr const char* kShaderVersion = "#version 330 core\n";
+#endif
 }  // namespace gl

@@ -12,6 +12,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -33,7 +37,7 @@ namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
-const char* const kDrawVertexShader = R"(#version 330 core
+const char* const kDrawVertexShader = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec3 aTex;
 layout(location = 2) in vec4 aColor;
@@ -95,14 +99,14 @@ void main() {
 // Copies a rectangle of the frame (top-left at uFrom, y down) into one layer of an image,
 // turning black transparent. Rows are turned over on the way: the frame's first row is its
 // bottom, an image's first row is its top.
-const char* const kGrabVertexShader = R"(#version 330 core
+const char* const kGrabVertexShader = R"(
 void main() {
   vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
   gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-const char* const kGrabFragmentShader = R"(#version 330 core
+const char* const kGrabFragmentShader = R"(
 uniform sampler2D uFrame;
 uniform ivec2 uFrom;
 uniform ivec2 uFrameSize;
@@ -120,7 +124,7 @@ void main() {
 
 // Puts the frame onto the window: a plain texture lookup, which a software driver runs in two
 // thirds of the time the game's drawing program takes for it.
-const char* const kPresentFragmentShader = R"(#version 330 core
+const char* const kPresentFragmentShader = R"(
 in vec3 vTex;
 uniform sampler2D uFrame;
 out vec4 fragColor;
@@ -143,12 +147,13 @@ void UpdateTransform() {
 
 // ---- GL set-up -----------------------------------------------------------------------------
 
-// The draw program's fragment shader has no version line of its own, so that a variant of it
-// can be made by putting a definition before its text.
+// No shader has a version line of its own: the one of the GL at hand goes first, then the
+// prefix, with which a variant of the draw program is made by putting a definition before its
+// text.
 GLuint CompileShader(GLenum type, const char* source, const char* prefix) {
   GLuint shader = glCreateShader(type);
-  const char* parts[] = {prefix, source};
-  glShaderSource(shader, 2, parts, nullptr);
+  const char* parts[] = {kShaderVersion, prefix, source};
+  glShaderSource(shader, 3, parts, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -196,7 +201,7 @@ void DeleteTexture(GLuint& texture) {
 // does not link.
 bool LinkDrawProgram(int shape, int mode) {
   static const char* const kShapes[DRAW_SHAPES] = {"", "#define PLAIN\n", "#define OVAL\n"};
-  const std::string prefix = std::string("#version 330 core\n") + kShapes[shape] +
+  const std::string prefix = std::string(kShapes[shape]) +
                              "#define BLEND " + std::to_string(kDrawBlends[mode]) + "\n";
   DrawProgram& p = g.drawPrograms[shape][mode];
   p.program = LinkProgram(kDrawVertexShader, kDrawFragmentShader, prefix.c_str());
@@ -332,11 +337,16 @@ bool CreateGLObjects() {
   // red, alpha): asked for so, by an unsized format and BGRA data, Mesa's software driver keeps
   // that order, and a present that is then a plain copy of such a texture runs on its fast path
   // for copies, a third of the whole title frame's processor time saved. Other drivers take it
-  // as any RGBA texture; the pixels are the same.
+  // as any RGBA texture; the pixels are the same. OpenGL ES has no BGRA data: there it is RGBA.
+#ifdef __EMSCRIPTEN__
+  constexpr GLenum kFrameOrder = GL_RGBA;
+#else
+  constexpr GLenum kFrameOrder = GL_BGRA;
+#endif
   glGenTextures(1, &g.frameTexture);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, g.frameTexture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, g.width, g.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, g.width, g.height, 0, kFrameOrder, GL_UNSIGNED_BYTE,
                nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -408,11 +418,19 @@ SDL_Window* CreateWindow(bool fullScreen) {
     SDL_SetError("the display refuses full screen");
     return nullptr;
   }
-  // Resizable also lets the window manager maximise it; the frame is scaled into any size.
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE |
-                 (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   int w = 0, h = 0;
+#ifdef __EMSCRIPTEN__
+  // The browser's canvas keeps the frame's size: the page scales it into its own, and full
+  // screen is the page's (see ToggleFullScreen).
+  const Uint32 flags = SDL_WINDOW_OPENGL;
+  w = g.width;
+  h = g.height;
+#else
+  // Resizable also lets the window manager maximise it; the frame is scaled into any size.
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE |
+                       (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   FitWindowedSize(nullptr, w, h);
+#endif
   SDL_Window* window =
       SDL_CreateWindow("STARWRACK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (window) {
@@ -424,18 +442,33 @@ SDL_Window* CreateWindow(bool fullScreen) {
 }
 
 // A window with a GL 3.3 context: core profile first, then whatever the driver gives, which
-// is enough when it is 3.3 or newer.
+// is enough when it is 3.3 or newer. In the browser: WebGL 2, which is OpenGL ES 3.0.
+#ifdef __EMSCRIPTEN__
+constexpr int kGLMajor = 3, kGLMinor = 0;
+#else
+constexpr int kGLMajor = 3, kGLMinor = 3;
+#endif
+
 bool CreateWindowAndContext(bool fullScreen) {
+#ifdef __EMSCRIPTEN__
+  fullScreen = false;  // the page's to ask for, after a key or a click
+#endif
   for (int attempt = 0; attempt < 2; ++attempt) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+#ifdef __EMSCRIPTEN__
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     if (attempt == 0) {
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     }
+#endif
     g.fullScreen = fullScreen;
     g.window = CreateWindow(fullScreen);
     if (!g.window && fullScreen) {
@@ -459,20 +492,26 @@ bool CreateWindowAndContext(bool fullScreen) {
         getIntegerv(GL_MAJOR_VERSION, &major);
         getIntegerv(GL_MINOR_VERSION, &minor);
       }
-      if (major > 3 || (major == 3 && minor >= 3)) return true;
+      if (major > kGLMajor || (major == kGLMajor && minor >= kGLMinor)) return true;
     }
     if (g.context) SDL_GL_DeleteContext(g.context);
     g.context = nullptr;
     SDL_DestroyWindow(g.window);
     g.window = nullptr;
   }
-  std::fprintf(stderr, "OpenGraphics: no OpenGL 3.3 context: %s\n", SDL_GetError());
+  std::fprintf(stderr, "OpenGraphics: no OpenGL %d.%d context: %s\n", kGLMajor, kGLMinor,
+               SDL_GetError());
   return false;
 }
 
 // Vsync keeps the pace when the display runs at the game's rate; on a faster display it still
 // spares tearing while our own pacing sets the rate; on a slower one it would slow play down.
 void ChooseSwapInterval() {
+#ifdef __EMSCRIPTEN__
+  // The browser shows the canvas at its display's refresh, which also calls the game's frames.
+  g.vsyncPaces = false;
+  return;
+#endif
   SDL_DisplayMode mode;
   int refresh = 0;
   int display = SDL_GetWindowDisplayIndex(g.window);
@@ -580,6 +619,12 @@ bool GraphicsOpen() { return g.open; }
 
 void ToggleFullScreen() {
   if (!g.open) return;
+#ifdef __EMSCRIPTEN__
+  // The page's full screen: the browser allows it just after a key or a click, which the key
+  // that asked for it was. The page letterboxes the canvas either way.
+  g.fullScreen = EM_ASM_INT({ return Module.starwrackToggleFullScreen ? Module.starwrackToggleFullScreen() : 0; }) != 0;
+  return;
+#endif
   if (g.fullScreen) {
     SDL_SetWindowFullscreen(g.window, 0);
     int w = 0, h = 0;

@@ -224,11 +224,13 @@ TImagePtr CreateImage(int w, int h, int frames, int flags) {
   if (Drawing()) {
     image->texture = MakeArrayTexture(w, h, frames, flags, nullptr);
     image->generation = g.generation;
-    // All frames at once: a clear of a layered attachment reaches every layer.
+    // Cleared a frame at a time: OpenGL ES attaches one layer of an array texture, not all.
     glBindFramebuffer(GL_FRAMEBUFFER, g.grabBuffer);
-    glFramebufferTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, image->texture, 0);
     glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    for (int frame = 0; frame < frames; ++frame) {
+      glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, image->texture, 0, frame);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
     if (flags & MIPMAPPEDIMAGE) glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
     BindFrame();
   } else if (!g.open) {

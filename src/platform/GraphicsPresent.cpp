@@ -29,8 +29,17 @@ namespace {
 // software driver the present's pass over every pixel of the frame was a millisecond of
 // processor time a frame. A window of another size (letterboxed full screen, a window the
 // player resized) gets the frame scaled by the present.
+//
+// The browser clears its canvas each time it shows it: there the frame is always drawn off
+// screen, where it stays for whatever reads it back (a paused wave's still).
 void DrawNextFrameDirect(int windowWidth, int windowHeight) {
+#ifdef __EMSCRIPTEN__
+  (void)windowWidth;
+  (void)windowHeight;
+  g.direct = false;
+#else
   g.direct = windowWidth == g.width && windowHeight == g.height;
+#endif
   BindFrame();
 }
 
@@ -96,6 +105,10 @@ void Present() {
 // shorter wait, and after a long stall the schedule starts anew), or to the length the coming
 // frame was given.
 void Pace() {
+#ifdef __EMSCRIPTEN__
+  // The browser calls each frame at its own time (see RunFrames): the page never waits here.
+  return;
+#endif
   const SteadyClock::duration given = std::exchange(g.nextPeriod, SteadyClock::duration{});
   if (g.hz == 0 && given == SteadyClock::duration{}) return;
   const SteadyClock::time_point now = SteadyClock::now();
@@ -138,7 +151,7 @@ void FlipScreen(int sync) {
   if (Drawing()) {
     if (FrameOverlay()) FrameOverlay()();
     Flush();
-    Present();
+    if (g.presentFrame) Present();
   }
   g.last = g.current;
   g.current = GraphicsStats{};

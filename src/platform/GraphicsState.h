@@ -75,6 +75,9 @@ struct GraphicsState {
   SDL_GLContext context = nullptr;
   bool videoReady = false;
   bool open = false;
+  // False for a frame that is drawn but not put on the window: the browser shows only the last
+  // of the frames it runs at one refresh of the display.
+  bool presentFrame = true;
   bool fullScreen = false;
   bool fullScreenRefused = false;  ///< tests: full screen fails as on a display that refuses it
   int width = 800;

@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -101,6 +105,14 @@ class MemoryStream : public TStream {
 
 // Makes a rename itself survive a power cut: the folder's entry is on disk too.
 void SyncFolderOf(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+  // In the browser the files live in memory and are kept in the browser's storage, which the
+  // page brings up to date (and says in its console when it cannot).
+  (void)path;
+  EM_ASM({
+    if (Module.starwrackKeepFiles) Module.starwrackKeepFiles();
+  });
+#else
   const std::size_t slash = path.find_last_of('/');
   const std::string folder =
       slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -108,6 +120,7 @@ void SyncFolderOf(const std::string& path) {
   if (fd < 0) return;
   fsync(fd);
   close(fd);
+#endif
 }
 
 // A file of its own beside `file` for a save to go into, open for writing; -1 when none can be
