@@ -52,3 +52,19 @@ set(STARWRACK_WEB_LINK_OPTIONS
   -sALLOW_MEMORY_GROWTH=1
   -lidbfs.js
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_library_funcs}")
+
+# The page: the game's frame letterboxed into the browser window, a full-screen button, a line
+# for what the player must know (loading, sound waiting for a key, the game's end). It and the
+# game's .js and .wasm go into one folder, served as they are.
+set(STARWRACK_WEB_PAGE_DIR "${CMAKE_CURRENT_SOURCE_DIR}/build-web" CACHE PATH
+    "Where the browser build puts index.html, starwrack.js and starwrack.wasm")
+configure_file("${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/index.html"
+               "${STARWRACK_WEB_PAGE_DIR}/index.html" COPYONLY)
+# The page's icon is the desktop's.
+configure_file("${CMAKE_CURRENT_SOURCE_DIR}/assets/Icons/starwrack-32.png"
+               "${STARWRACK_WEB_PAGE_DIR}/favicon.png" COPYONLY)
+set(STARWRACK_WEB_PRE_JS "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/storage.js")
+list(APPEND STARWRACK_WEB_LINK_OPTIONS
+  "--pre-js=${STARWRACK_WEB_PRE_JS}"
+  # The game's end runs the globals' destructors, which keep unsaved settings, as on the desktop.
+  -sEXIT_RUNTIME=1)
