@@ -18,8 +18,14 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 
 # emscripten brings emcc with its clang, lld, binaryen and node; dpkg-dev unpacks the source
-# packages (dpkg-source); cmake and python3 drive the game's own build.
+# packages (dpkg-source); cmake and python3 drive the game's own build and serve the page.
+# The browser tests drive Debian's own Chromium, headless, through its chromedriver and
+# python3-selenium: no browser is downloaded. STARWRACK_WEB_TESTS=0 leaves them out (web.sh,
+# which only builds and serves the page).
 packages=(emscripten dpkg-dev cmake python3)
+if [ "${STARWRACK_WEB_TESTS:-1}" != 0 ]; then
+  packages+=(chromium chromium-driver python3-selenium)
+fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
