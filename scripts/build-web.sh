@@ -14,7 +14,8 @@ page_dir="$root/build-web"
 # Emscripten's own node (the linker runs it) finds its packages only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
 if [ ! -f build-web/game/CMakeCache.txt ]; then
-  emcmake cmake -S . -B build-web/game -DCMAKE_BUILD_TYPE=Release >/dev/null
+  emcmake cmake -S . -B build-web/game -DCMAKE_BUILD_TYPE=Release \
+    -DSTARWRACK_WEB_DEPS="${STARWRACK_WEB_DEPS:-$root/build-web/deps}" >/dev/null
 fi
 cmake --build build-web/game -j "${STARWRACK_WEB_JOBS:-$(nproc)}"
 
