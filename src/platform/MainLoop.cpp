@@ -31,7 +31,8 @@ BrowserLoop& Loop() {
 
 void Finish() {
   BrowserLoop& loop = Loop();
-  if (loop.done) return;
+  // A page left while the game was still starting has nothing to keep yet.
+  if (loop.done || !loop.finished) return;
   loop.done = true;
   emscripten_cancel_main_loop();
   loop.finished();
