@@ -194,9 +194,10 @@ void UploadVertices(const Vertex* vertices, std::size_t count) {
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices);
 }
 
-// Sends the queued drawing to GL.
+// Sends the queued drawing to GL; for a frame that will not be shown, drops it instead.
 void Flush() {
-  if (g.used == 0) {
+  if (g.used == 0 || (!g.presentFrame && !g.keeping)) {
+    g.used = 0;
     g.commands.clear();
     g.indicesUsed = 0;
     return;
@@ -251,6 +252,9 @@ void ClearScreen() {
   g.used = 0;
   g.indicesUsed = 0;
   g.commands.clear();
+  // A frame that will not be shown leaves the last one shown in place, for whatever reads the
+  // frame back meanwhile (a paused wave's still).
+  if (!g.presentFrame) return;
   BindFrame();
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);

@@ -75,8 +75,9 @@ struct GraphicsState {
   SDL_GLContext context = nullptr;
   bool videoReady = false;
   bool open = false;
-  // False for a frame that is drawn but not put on the window: the browser shows only the last
-  // of the frames it runs at one refresh of the display.
+  // False for a frame that will not be shown: the browser shows only the last of the frames it
+  // runs at one refresh of the display. Such a frame's drawing onto the screen is dropped (its
+  // drawing into images is not), and the frame keeps the last one shown.
   bool presentFrame = true;
   bool fullScreen = false;
   bool fullScreenRefused = false;  ///< tests: full screen fails as on a display that refuses it

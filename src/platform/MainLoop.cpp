@@ -43,8 +43,8 @@ void RunDueFrames() {
   if (loop.done) return;
   const int steps = loop.schedule.due(emscripten_get_now());
   for (int step = 0; step < steps && !AppTerminate(); ++step) {
-    // Only the last frame of the refresh reaches the page; the ones before it are drawn, so that
-    // whatever the game reads back from its frame is there, but not put on the canvas.
+    // Only the last frame of the refresh reaches the page; the ones before it run the game but
+    // draw only into its images (the comets' cut-outs), not onto the screen.
     gfx::g.presentFrame = step == steps - 1;
     loop.frame();
     ++loop.framesRun;
