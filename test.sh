@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds STARWRACK and runs every test: once in the normal build (the
 # system's compiler, GCC), then again built with AddressSanitizer and UndefinedBehaviorSanitizer
-# (clang where installed), warnings counting as errors in both; last the fuzz targets, which the
-# sanitizer build made with clang, for a bounded time.
+# (clang where installed), warnings counting as errors in both; then the fuzz targets, which the
+# sanitizer build made with clang, for a bounded time; last the browser version, built and played
+# in headless Chromium against the desktop build's frames.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -42,5 +43,14 @@ if [ ${#sanitizer_compilers[@]} -gt 0 ] && [ -x scripts/fuzz.sh ]; then
 else
   echo "== fuzzing skipped: clang is not installed"
 fi
+
+echo "== build-web/ (the browser version)"
+stage "build-web/ install"
+scripts/install-web-deps.sh
+stage "build-web/ compile"
+scripts/build-web.sh
+stage "build-web/ browser tests"
+# Debian's own Python, which has Selenium: not one that a version manager put first on PATH.
+/usr/bin/python3 tests/web/browser_test.py --build-web build-web --frameshot build/tests/frameshot
 stage ""
 echo "== all tests passed in $SECONDS s"

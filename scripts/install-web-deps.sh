@@ -20,11 +20,12 @@ export DEBIAN_FRONTEND=noninteractive
 # emscripten brings emcc with its clang, lld, binaryen and node; dpkg-dev unpacks the source
 # packages (dpkg-source); cmake and python3 drive the game's own build and serve the page.
 # The browser tests drive Debian's own Chromium, headless, through its chromedriver and
-# python3-selenium: no browser is downloaded. STARWRACK_WEB_TESTS=0 leaves them out (web.sh,
-# which only builds and serves the page).
+# python3-selenium: no browser is downloaded; they compare its frames with the desktop game's
+# through python3-pil and python3-numpy. STARWRACK_WEB_TESTS=0 leaves them out (web.sh, which
+# only builds and serves the page).
 packages=(emscripten dpkg-dev cmake python3)
 if [ "${STARWRACK_WEB_TESTS:-1}" != 0 ]; then
-  packages+=(chromium chromium-driver python3-selenium)
+  packages+=(chromium chromium-driver python3-selenium python3-pil python3-numpy)
 fi
 missing=()
 for p in "${packages[@]}"; do
