@@ -830,19 +830,20 @@ class BrowserGame(unittest.TestCase):
 
     def test_g_the_pace_holds(self):
         # The game steps 85 times a second of wall time whatever the browser's frame rate, and
-        # the browser calls it at the display's refresh (60 Hz headless). On the title this
-        # holds with room to spare on a loaded machine: 85 steps a second within 2 %, at least
-        # 50 frames shown. In a busy wave the browser's software WebGL takes both processors of
-        # this machine (36 to 60 frames shown a second when alone, fewer beside a compile, the
-        # game falling behind with them): there the numbers are printed, and all that must hold
-        # is that the game never runs ahead of its pace.
+        # the browser calls it at the display's refresh (60 Hz headless), running the steps that
+        # fell due and drawing only the last. On the title: 85 steps a second within 2 %, at
+        # least 50 frames shown. In a busy wave the browser's software WebGL takes both
+        # processors of this machine and shows fewer frames (36 to 60 a second), but the steps
+        # between them cost the game's logic alone: 85 a second still, within 3 % (the clock of
+        # a wave is wall time, so that its 50 seconds last 50 seconds even so).
         title, wave = self.numbers.get('title'), self.numbers.get('wave')
         self.assertTrue(title, 'measured on the title')
         self.assertAlmostEqual(title['steps_per_s'], STEPS_PER_SECOND,
                                delta=STEPS_PER_SECOND * 0.02)
         self.assertGreaterEqual(title['shown_per_s'], 50)
         self.assertTrue(wave, 'measured in a busy wave')
-        self.assertLessEqual(wave['steps_per_s'], STEPS_PER_SECOND * 1.02)
+        self.assertAlmostEqual(wave['steps_per_s'], STEPS_PER_SECOND,
+                               delta=STEPS_PER_SECOND * 0.03)
 
     # --- h: the console
 

@@ -22,27 +22,34 @@ Module['preRun'].push(function () {
   });
 });
 
-// One write-back at a time; a save made meanwhile is written by one more after it.
-(function () {
-  var writing = false;
-  var again = false;
-  function write() {
-    writing = true;
-    again = false;
-    FS.syncfs(false, function (error) {
-      if (error) {
+// Each save is written back at once, in the turn of the event loop that made it: the page's
+// end (pagehide, after which no later turn comes) keeps what the game saved at its close too.
+// The files of the home folder are few and small; all of them are put in one transaction, which
+// is committed at once.
+Module['starwrackKeepFiles'] = function () {
+  var home = ENV['HOME'] || '/home/web_user';
+  var db = IDBFS.dbs[home];
+  if (!db) return;  // the saved files could not be read in: they are not written either
+  try {
+    IDBFS.getLocalSet(FS.lookupPath(home).node.mount, function (error, local) {
+      if (error) throw error;
+      var transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      transaction.onerror = function (e) {
         console.error('STARWRACK: the high scores and settings could not be saved in this ' +
-                      'browser: ' + error);
-      }
-      writing = false;
-      if (again) write();
+                      'browser: ' + transaction.error);
+        e.preventDefault();
+      };
+      var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      Object.keys(local.entries).forEach(function (path) {
+        IDBFS.loadLocalEntry(path, function (error, entry) {
+          if (error) throw error;
+          store.put(entry, path);
+        });
+      });
+      if (transaction.commit) transaction.commit();
     });
+  } catch (e) {
+    console.error('STARWRACK: the high scores and settings could not be saved in this ' +
+                  'browser: ' + e);
   }
-  Module['starwrackKeepFiles'] = function () {
-    if (writing) {
-      again = true;
-    } else {
-      write();
-    }
-  };
-})();
+};
