@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
+scripts/install-web-deps.sh
 jobs=$(nproc)
 # Each stage says how long it took, so that a slow one shows where the time goes.
 stage_start=$SECONDS
@@ -20,6 +21,15 @@ echo "== build/ (RelWithDebInfo)"
 stage "build/ compile"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTARWRACK_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
+# The browser version compiles beside the desktop tests, at the lowest priority: those tests
+# leave about half of the processors idle (they wait on windows, sound and child programs), and
+# the browser build takes only that. Its output goes to a log, shown if it fails; it is stopped
+# if the script ends first.
+mkdir -p build-web
+web_log=build-web/build.log
+setsid -w nice -n 19 scripts/build-web.sh >"$web_log" 2>&1 &
+web_build=$!
+trap 'kill -- -"$web_build" 2>/dev/null || true' EXIT
 stage "build/ tests"
 (cd build && ctest --output-on-failure -j "$jobs")
 
@@ -45,10 +55,13 @@ else
 fi
 
 echo "== build-web/ (the browser version)"
-stage "build-web/ install"
-scripts/install-web-deps.sh
-stage "build-web/ compile"
-scripts/build-web.sh
+stage "build-web/ compile (what was left of it)"
+if ! wait "$web_build"; then
+  cat "$web_log"
+  echo "== the browser version did not build" >&2
+  exit 1
+fi
+tail -n 1 "$web_log"
 stage "build-web/ browser tests"
 # Debian's own Python, which has Selenium: not one that a version manager put first on PATH.
 /usr/bin/python3 tests/web/browser_test.py --build-web build-web --frameshot build/tests/frameshot
