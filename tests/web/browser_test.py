@@ -214,19 +214,24 @@ def wait_for(what, condition, timeout, every=0.02):
         time.sleep(every)
 
 
+def stat_fields(pid):
+    """The fields of /proc/PID/stat after the program's name (the process's state first), or
+    None when the process is gone."""
+    try:
+        with open('/proc/%s/stat' % pid) as f:
+            stat = f.read()
+    except OSError:
+        return None
+    return stat[stat.rindex(')') + 2:].split()
+
+
 def process_tree(root_pid):
     """The ids of root_pid's descendants (not root_pid itself)."""
     parents = {}
     for entry in os.listdir('/proc'):
-        if not entry.isdigit():
-            continue
-        try:
-            with open('/proc/%s/stat' % entry) as f:
-                stat = f.read()
-        except OSError:
-            continue
-        fields = stat[stat.rindex(')') + 2:].split()
-        parents[int(entry)] = int(fields[1])
+        fields = stat_fields(entry) if entry.isdigit() else None
+        if fields:
+            parents[int(entry)] = int(fields[1])
     tree, grown = set(), True
     while grown:
         grown = False
@@ -241,13 +246,9 @@ def processor_seconds(pids):
     """{pid: user and system time it has spent so far} of those of pids still there."""
     spent = {}
     for pid in pids:
-        try:
-            with open('/proc/%d/stat' % pid) as f:
-                stat = f.read()
-        except OSError:
-            continue
-        fields = stat[stat.rindex(')') + 2:].split()
-        spent[pid] = (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
+        fields = stat_fields(pid)
+        if fields:
+            spent[pid] = (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
     return spent
 
 

@@ -3,9 +3,19 @@
 // storage (IndexedDB, through Emscripten's IDBFS). It is read in before the game starts; the
 // game asks for it to be written back after each save (Module.starwrackKeepFiles). A failure
 // either way is said in the console: the game plays on with the files it has in memory.
+// The game's home folder, as its environment names it.
+function starwrackHome() {
+  return ENV['HOME'] || '/home/web_user';
+}
+
+function starwrackSaveFailed(error) {
+  console.error('STARWRACK: the high scores and settings could not be saved in this browser: ' +
+                error);
+}
+
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
-  var home = ENV['HOME'] || '/home/web_user';
+  var home = starwrackHome();
   try {
     FS.mkdirTree(home);
     FS.mount(IDBFS, {}, home);
@@ -27,7 +37,7 @@ Module['preRun'].push(function () {
 // The files of the home folder are few and small; all of them are put in one transaction, which
 // is committed at once.
 Module['starwrackKeepFiles'] = function () {
-  var home = ENV['HOME'] || '/home/web_user';
+  var home = starwrackHome();
   var db = IDBFS.dbs[home];
   if (!db) return;  // the saved files could not be read in: they are not written either
   try {
@@ -35,8 +45,7 @@ Module['starwrackKeepFiles'] = function () {
       if (error) throw error;
       var transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
       transaction.onerror = function (e) {
-        console.error('STARWRACK: the high scores and settings could not be saved in this ' +
-                      'browser: ' + transaction.error);
+        starwrackSaveFailed(transaction.error);
         e.preventDefault();
       };
       var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
@@ -49,7 +58,6 @@ Module['starwrackKeepFiles'] = function () {
       if (transaction.commit) transaction.commit();
     });
   } catch (e) {
-    console.error('STARWRACK: the high scores and settings could not be saved in this ' +
-                  'browser: ' + e);
+    starwrackSaveFailed(e);
   }
 };
