@@ -777,36 +777,47 @@ class BrowserGame(unittest.TestCase):
         b.tap(Keys.SPACE)
         b.wait_for_screen('the title after Space on the credits', shows_title, 10)
         b.wait_for_screen('the table after the title', shows_table, 20)
-        _, picture = b.held_frame()
-        keep('table-after-reload', picture)
+        # Three frames a few apart: a star drifting across a name's letters spoils the one
+        # frame it crosses them in, not the others.
+        pictures = []
+        for at_least in (0, 10, 20):
+            frame, picture = b.held_frame(b.frames()[0] + at_least if at_least else 0)
+            keep('table-after-reload-%d' % frame, picture)
+            pictures.append(picture)
+        self.assertTrue(shows_table(pictures[-1]), 'the table still shows')
         names = [name for name, _ in self.shared['entries']]
         self.assertIn(FIRST_NAME, names)
         for row, name in enumerate(names, start=1):
             if name not in (FIRST_NAME, SECOND_NAME):
                 continue
             with self.subTest(name=name):
-                self.check_table_name(picture, row, name)
+                self.check_table_name(pictures, row, name)
         self.done('e')
 
-    def check_table_name(self, picture, row, name):
+    def check_table_name(self, pictures, row, name):
         # Each row's names breathe in width (x scale 0.9 to 1.1 from frame to frame), so the
         # name is drawn afresh at each such scale and the closest taken. The table's letters
         # glow, so that the browser's have some more pixels at the strokes' joints: the letters
         # drawn here are found at the same pixels in the browser's, and the browser's within 2
         # pixels of them, each at 93 % or more (96 % to 100 % is usual; a name one letter off
         # gives below 90 %, another name below 60 %).
+        # The best of the frames counts.
         y = table_row_y(row)
         rows, cols = slice(HEIGHT // 2 + y - 30, HEIGHT // 2 + y + 6), slice(250, 350)
-        shown = without_specks(lettering(picture[rows, cols]))
         scales = ['%.2f' % (0.9 + i / 100) for i in range(21)]
         self.frameshot.draw('text', name, -140, y, *scales)
+        drawn = {scale: without_specks(lettering(self.frameshot.frame('text-' + scale)[rows, cols]))
+                 for scale in scales}
         matches = {}
-        for scale in scales:
-            drawn = without_specks(lettering(self.frameshot.frame('text-' + scale)[rows, cols]))
-            matches[scale] = min(found_in(drawn, shown), found_in(shown, drawn, 2))
-        scale = max(matches, key=matches.get)
-        self.assertGreaterEqual(matches[scale], 0.93,
-                                '%s in row %d (closest at x scale %s)' % (name, row, scale))
+        for index, picture in enumerate(pictures):
+            shown = without_specks(lettering(picture[rows, cols]))
+            for scale in scales:
+                matches[(index, scale)] = min(found_in(drawn[scale], shown),
+                                              found_in(shown, drawn[scale], 2))
+        best = max(matches, key=matches.get)
+        self.assertGreaterEqual(matches[best], 0.93,
+                                '%s in row %d (closest in frame %d of %d, at x scale %s)' % (
+                                    name, row, best[0] + 1, len(pictures), best[1]))
 
     # --- f: a pad
 
