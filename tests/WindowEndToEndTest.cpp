@@ -1,6 +1,7 @@
 // The real binary in a window under a real window manager (openbox on Xvfb): the window resized
 // from outside shows the whole frame scaled, it carries the game's icon, its size is remembered
-// and the next start opens at it, and full screen returns to it.
+// and the next start opens at it, and full screen returns to it, also when it had to be shrunk
+// to fit the desktop.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -130,25 +131,35 @@ FrameExtents WindowFrame(const std::string& display, const std::string& window) 
 }
 
 // A window remembered from a larger display opens on this one whole: its title bar and
-// borders on screen too, and as large as the desktop leaves room for. The size remembered
-// stays the player's, for the larger display.
+// borders on screen too, and as large as the desktop leaves room for; back from full screen it
+// is so again. The size remembered stays the player's, for the larger display, whichever way
+// the window was shrunk to fit.
 TEST_F(WindowRun, AWindowRememberedLargerThanTheDesktopOpensWithItsWholeFrameOnScreen) {
   std::filesystem::create_directories(dir.file("config/starwrack"));
   std::ofstream(settingsFile()) << "window_width = 1600\nwindow_height = 1200\n";
   startGame();
+  auto expectWholeOnScreen = [&](const char* when) {
+    SCOPED_TRACE(when);
+    Geometry at;
+    FrameExtents frame;
+    const bool whole = WaitFor(5000, [&] {
+      at = WindowGeometry(x.display(), window);
+      frame = WindowFrame(x.display(), window);
+      return frame.top > 0 && at.x - frame.left >= 0 && at.y - frame.top >= 0 &&
+             at.x + at.w + frame.right <= 1024 && at.y + at.h + frame.bottom <= 768;
+    });
+    EXPECT_TRUE(whole) << "window " << at.w << "x" << at.h << " at " << at.x << "," << at.y
+                       << "; frame left " << frame.left << ", right " << frame.right
+                       << ", top " << frame.top << ", bottom " << frame.bottom;
+    EXPECT_EQ(at.w, 1024 - frame.left - frame.right);
+    EXPECT_EQ(at.h, 768 - frame.top - frame.bottom);
+  };
+  expectWholeOnScreen("opened");
+  ASSERT_TRUE(game->key("alt+Return"));
   Geometry at;
-  FrameExtents frame;
-  const bool whole = WaitFor(5000, [&] {
-    at = WindowGeometry(x.display(), window);
-    frame = WindowFrame(x.display(), window);
-    return frame.top > 0 && at.x - frame.left >= 0 && at.y - frame.top >= 0 &&
-           at.x + at.w + frame.right <= 1024 && at.y + at.h + frame.bottom <= 768;
-  });
-  EXPECT_TRUE(whole) << "window " << at.w << "x" << at.h << " at " << at.x << "," << at.y
-                     << "; frame left " << frame.left << ", right " << frame.right << ", top "
-                     << frame.top << ", bottom " << frame.bottom;
-  EXPECT_EQ(at.w, 1024 - frame.left - frame.right);
-  EXPECT_EQ(at.h, 768 - frame.top - frame.bottom);
+  EXPECT_TRUE(WaitForSize(x.display(), window, 1024, 768, at)) << at.w << "x" << at.h;
+  ASSERT_TRUE(game->key("alt+Return"));
+  expectWholeOnScreen("back from full screen");
   closeGame();
   const std::string settings = ReadAll(settingsFile());
   EXPECT_NE(settings.find("window_width = 1600\n"), std::string::npos) << settings;

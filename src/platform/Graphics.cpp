@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -692,6 +693,20 @@ void GetWindowIconSize(int& w, int& h) {
 
 namespace gfx {
 
+namespace {
+
+// A side of the window that is one of the desktop's limits (the display's, its room for
+// windows, that room less the window manager's frame) while the remembered side is longer: the
+// game, or the system on its behalf, shrank the window to fit this desktop, on opening or on
+// leaving full screen, and the resizes that say so may come in any order. The longer side stays
+// remembered: here it is shrunk to the same length again, and a larger display has room for it.
+bool ShrunkToFit(int side, int remembered, std::initializer_list<int> limits) {
+  if (side >= remembered) return false;
+  return std::find(limits.begin(), limits.end(), side) != limits.end();
+}
+
+}  // namespace
+
 // Only a plain window's size is the player's choice: full screen and maximised sizes are the
 // desktop's, and the window returns from them to the size before.
 void WindowResized(int w, int h) {
@@ -700,6 +715,21 @@ void WindowResized(int w, int h) {
   if (SDL_GetWindowFlags(g.window) & taken) return;
   // Shrunk to fit this desktop: a larger display still opens the window at the player's size.
   if (w == g.fittedWidth && h == g.fittedHeight) return;
+  const int display = SDL_GetWindowDisplayIndex(g.window);
+  SDL_Rect screen, room;
+  if (display >= 0 && SDL_GetDisplayBounds(display, &screen) == 0 &&
+      SDL_GetDisplayUsableBounds(display, &room) == 0) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(g.window, &top, &left, &bottom, &right) != 0) {
+      top = left = bottom = right = 0;
+    }
+    if (ShrunkToFit(w, g.windowWidth, {screen.w, room.w, room.w - left - right})) {
+      w = g.windowWidth;
+    }
+    if (ShrunkToFit(h, g.windowHeight, {screen.h, room.h, room.h - top - bottom})) {
+      h = g.windowHeight;
+    }
+  }
   SetWindowedSize(w, h);
 }
 
