@@ -3,11 +3,17 @@
 #include "app/PlayerSettings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -253,6 +259,86 @@ TEST_F(SettingsFileTest, ALinkedSettingsFileIsWrittenThroughTheLink) {
   PlayerSettings loaded;
   EXPECT_EQ(load(file, loaded), "");
   EXPECT_EQ(loaded, changed);
+}
+
+// Only a settings file the player lets be written is replaced. A device or a FIFO in the
+// settings' place, straight or behind a link, and a file made read-only stay as they are (the
+// same file, its mode, its text), and the save says why: the superuser running the game must
+// not turn a device into a file, nor write over what has no write permission for anyone. A
+// file that is replaced keeps its permissions.
+TEST_F(SettingsFileTest, OnlyAWritableRegularFileIsReplacedAndItKeepsItsPermissions) {
+  const std::string old = FormatPlayerSettings({});
+  struct Case {
+    const char* what;
+    /// Makes what stands at `name` (and what it leads to) in the folder `here`; false when this
+    /// system does not let it be made.
+    std::function<bool(const std::string& here, const std::string& name)> arrange;
+    bool replaced;
+  };
+  auto device = [](const std::string& path) {
+    // The same device as /dev/null, under a name of the test's own.
+    return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  };
+  auto fifo = [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; };
+  auto file = [&](mode_t mode) {
+    return [&old, mode](const std::string& path) {
+      WriteAll(path, old);
+      return chmod(path.c_str(), mode) == 0;
+    };
+  };
+  auto straight = [](std::function<bool(const std::string&)> make) {
+    return [make](const std::string&, const std::string& name) { return make(name); };
+  };
+  auto linked = [](std::function<bool(const std::string&)> make) {
+    return [make](const std::string& here, const std::string& name) {
+      return make(here + "/elsewhere") && symlink("elsewhere", name.c_str()) == 0;
+    };
+  };
+  const Case cases[] = {
+      {"a device", straight(device), false},
+      {"a link to a device", linked(device), false},
+      {"a FIFO", straight(fifo), false},
+      {"a link to a FIFO", linked(fifo), false},
+      {"a read-only file", straight(file(0444)), false},
+      {"a link to a read-only file", linked(file(0444)), false},
+      {"a private file", straight(file(0600)), true},
+      {"a file shared with its group", straight(file(0664)), true},
+      {"a link to a private file", linked(file(0600)), true},
+  };
+  PlayerSettings changed;
+  changed.musicVolume = 9;
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string here = _dir.file("case" + std::to_string(index++));
+    std::filesystem::create_directory(here);
+    const std::string name = here + "/settings";
+    if (!c.arrange(here, name)) {
+      std::printf("not tried here (%s): %s\n", std::strerror(errno), c.what);
+      continue;
+    }
+    struct stat before {}, after {};
+    ASSERT_EQ(stat(name.c_str(), &before), 0);
+    const bool wasLink = std::filesystem::is_symlink(name);
+
+    std::string error;
+    EXPECT_EQ(SavePlayerSettings(name, changed, error), c.replaced) << error;
+    ASSERT_EQ(stat(name.c_str(), &after), 0);
+    EXPECT_EQ(std::filesystem::is_symlink(name), wasLink);
+    EXPECT_EQ(after.st_mode, before.st_mode);  // the kind of file and its permissions
+    if (c.replaced) {
+      EXPECT_EQ(ReadAll(name), FormatPlayerSettings(changed));
+    } else {
+      EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+      if (S_ISREG(after.st_mode)) {
+        EXPECT_EQ(ReadAll(name), old);
+      }
+      EXPECT_NE(error.find(name), std::string::npos) << error;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(here)) {
+      EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    }
+  }
 }
 
 }  // namespace

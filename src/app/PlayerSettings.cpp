@@ -209,11 +209,23 @@ bool SavePlayerSettings(const std::filesystem::path& file, const PlayerSettings&
     error = "no folder for the settings (neither XDG_CONFIG_HOME nor HOME is set)";
     return false;
   }
+  // Only a settings file is replaced: a device, a FIFO or a folder in its place, or a file made
+  // read-only, is the player's to keep.
+  const std::string name = file.string();
+  const FileKind kind = KindOfFile(name);
+  if (kind == FileKind::Other) {
+    error = name + " is not a file the settings can be kept in";
+    return false;
+  }
+  if (kind == FileKind::Regular && !MayWriteFile(name)) {
+    error = name + " is read-only";
+    return false;
+  }
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   if (ec) {
     error = "cannot make " + file.parent_path().string() + ": " + ec.message();
     return false;
   }
-  return ReplaceFile(file.string(), FormatPlayerSettings(settings), &error);
+  return ReplaceFile(name, FormatPlayerSettings(settings), &error);
 }

@@ -57,7 +57,9 @@ std::string FormatPlayerSettings(const PlayerSettings& settings);
 /// few, then a count of the rest).
 PlayerSettings LoadPlayerSettings(const std::filesystem::path& file);
 /// Writes the settings file through a temporary file of its own and a rename, making its folder
-/// first when missing; a link in the settings' place is written through. False when it could
-/// not be stored; the reason is in `error`.
+/// first when missing; a link in the settings' place is written through, and a file replaced
+/// keeps its permissions. Only a missing or a regular file is replaced: anything else in its
+/// place (a folder, a device, a FIFO, a loop of links) and a file without write permission are
+/// left as they are. False when it could not be stored; the reason is in `error`.
 bool SavePlayerSettings(const std::filesystem::path& file, const PlayerSettings& settings,
                         std::string& error);

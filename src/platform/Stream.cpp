@@ -186,6 +186,21 @@ bool CloseStream(TStreamPtr& stream) {
   return closed;
 }
 
+FileKind KindOfFile(const std::string& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return FileKind::Missing;
+  if (ec) return FileKind::Other;
+  return status.type() == std::filesystem::file_type::regular ? FileKind::Regular
+                                                              : FileKind::Other;
+}
+
+bool MayWriteFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+         access(path.c_str(), W_OK) == 0;
+}
+
 bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* error) {
   auto fail = [error](const std::string& what, int code) {
     if (error) *error = what + ": " + std::strerror(code);
@@ -200,7 +215,15 @@ bool ReplaceFile(const std::string& path, const std::string& bytes, std::string*
   std::string temporary;
   const int fd = CreateTemporaryBeside(target, temporary);
   if (fd < 0) return fail("cannot create a file beside " + target, errno);
-  int problem = WriteAll(fd, bytes) ? 0 : errno;
+  // The new file is made with the default permissions; the one it replaces may have had others
+  // (kept private, or shared with a group).
+  struct stat replaced {};
+  int problem = 0;
+  if (stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) &&
+      fchmod(fd, replaced.st_mode & 0777) != 0) {
+    problem = errno;
+  }
+  if (problem == 0 && !WriteAll(fd, bytes)) problem = errno;
   if (problem == 0 && fsync(fd) != 0) problem = errno;
   if (close(fd) != 0 && problem == 0) problem = errno;
   if (problem == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) problem = errno;

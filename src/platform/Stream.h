@@ -28,12 +28,23 @@ TStreamPtr WriteFile(const std::string& path);
 /// Closes and releases a stream; false when its last bytes could not be written.
 bool CloseStream(TStreamPtr& stream);
 
+/// What stands at a file's name once the links it is made of are followed: nothing (a link to
+/// nothing included), a regular file, or anything else: a folder, a device, a FIFO, a loop of
+/// links, a name that cannot be looked at.
+enum class FileKind { Missing, Regular, Other };
+FileKind KindOfFile(const std::string& path);
+/// Whether the regular file at path may be written over: this user may write it, and its mode
+/// lets someone write it at all. The superuser may write any file, but one that nobody may
+/// write was made read-only on purpose, and is left so.
+bool MayWriteFile(const std::string& path);
+
 /// Makes `bytes` the whole content of the file at path. They go into a temporary file of this
 /// save's own beside the file first, which replaces the old file in one step only once it is
 /// complete on the disk: a failure at any point (a full disk, a crash) leaves the old file as it
 /// was, and two copies of the game saving the same file at once never write into one temporary
 /// file. A symbolic link at path is written through: the file it leads to is replaced and the
-/// link stays. False on failure, with the reason in `error` when given.
+/// link stays; a file replaced keeps its permissions. False on failure, with the reason in
+/// `error` when given.
 bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* error = nullptr);
 /// The file that path names once the symbolic links it is made of are followed: path itself
 /// when it is no link. A link to a missing file gives that file's path; a link that cannot be

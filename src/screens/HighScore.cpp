@@ -4,9 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 #include "app/Globals.h"
@@ -29,19 +27,6 @@ constexpr std::size_t NAME_LENGTH = 3;
 
 using Names = std::array<std::string, TABLE_SIZE>;
 using Values = std::array<int, TABLE_SIZE>;
-
-enum class FileKind { Missing, Regular, Other };
-
-// Only a missing file may be created with the default table, and only a regular file is read:
-// whatever else stands under the name (a folder, a file we may not read) is left alone.
-FileKind KindOf(const std::string& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (status.type() == std::filesystem::file_type::not_found) return FileKind::Missing;
-  if (ec) return FileKind::Other;
-  return status.type() == std::filesystem::file_type::regular ? FileKind::Regular
-                                                              : FileKind::Other;
-}
 
 // How a joystick enters the name, centred under the table while one is plugged in: a pad by
 // the places of its buttons, a raw joystick by its fire button and its first.
@@ -171,19 +156,21 @@ bool THighScore::LoadFile() {
   return true;
 }
 
+// Only a missing file may be created with the default table, and only a regular file is read:
+// whatever else stands under the name (a folder, a file we may not read) is left alone.
 bool THighScore::LoadFromFile(const TableSnapshot& before) {
   // No file name: the table is kept in memory only.
-  const FileKind kind = scoreFile.empty() ? FileKind::Other : KindOf(scoreFile);
+  const FileKind kind = scoreFile.empty() ? FileKind::Other : KindOfFile(scoreFile);
   if (kind == FileKind::Regular) HighScoreFile = ReadFile(scoreFile);
   if (!HighScoreFile && kind == FileKind::Missing) {
     // Two copies starting at once: one writes the default table and the other reads it; neither
     // writes it over a table that the other has stored meanwhile.
     const TFileLock lock(LockPathOf(scoreFile));
-    if (!lock.busy() && KindOf(scoreFile) == FileKind::Missing) {
+    if (!lock.busy() && KindOfFile(scoreFile) == FileKind::Missing) {
       initScoreTable();
       writeTable();
     }
-    if (KindOf(scoreFile) == FileKind::Regular) HighScoreFile = ReadFile(scoreFile);
+    if (KindOfFile(scoreFile) == FileKind::Regular) HighScoreFile = ReadFile(scoreFile);
   }
   if (!HighScoreFile) {
     // Nothing to read: the table stays as it was, which at start-up means the default table.
@@ -237,7 +224,7 @@ bool THighScore::writeTable() {
   }
 
   // A file that stands there but cannot be read may hold the player's table: keep it.
-  const FileKind kind = scoreFile.empty() ? FileKind::Other : KindOf(scoreFile);
+  const FileKind kind = scoreFile.empty() ? FileKind::Other : KindOfFile(scoreFile);
   std::string error;
   if (scoreFile.empty()) {
     error = "no file is named for it";
@@ -260,7 +247,7 @@ bool THighScore::readStored(TableSnapshot& table) const {
     missing = scoreMemory->kind == TableBytes::Kind::Missing;
     bytes = scoreMemory->bytes;
   } else {
-    const FileKind kind = scoreFile.empty() ? FileKind::Other : KindOf(scoreFile);
+    const FileKind kind = scoreFile.empty() ? FileKind::Other : KindOfFile(scoreFile);
     if (kind == FileKind::Other) return false;
     missing = kind == FileKind::Missing;
     if (!missing) {
