@@ -262,10 +262,11 @@ TEST_F(SettingsFileTest, ALinkedSettingsFileIsWrittenThroughTheLink) {
 }
 
 // Only a settings file the player lets be written is replaced. A device or a FIFO in the
-// settings' place, straight or behind a link, and a file made read-only stay as they are (the
-// same file, its mode, its text), and the save says why: the superuser running the game must
-// not turn a device into a file, nor write over what has no write permission for anyone. A
-// file that is replaced keeps its permissions.
+// settings' place, straight or behind a link, a loop of links and a file made read-only stay
+// as they are (the same file, its mode, its text), and the save says why: the superuser
+// running the game must not turn a device into a file, nor write over what has no write
+// permission for anyone. A file that is replaced keeps its permissions; a link to no file yet
+// makes the file.
 TEST_F(SettingsFileTest, OnlyAWritableRegularFileIsReplacedAndItKeepsItsPermissions) {
   const std::string old = FormatPlayerSettings({});
   struct Case {
@@ -304,6 +305,12 @@ TEST_F(SettingsFileTest, OnlyAWritableRegularFileIsReplacedAndItKeepsItsPermissi
       {"a private file", straight(file(0600)), true},
       {"a file shared with its group", straight(file(0664)), true},
       {"a link to a private file", linked(file(0600)), true},
+      {"a link to nothing yet", linked([](const std::string&) { return true; }), true},
+      {"a loop of links",
+       [](const std::string&, const std::string& name) {
+         return symlink("settings", name.c_str()) == 0;
+       },
+       false},
   };
   PlayerSettings changed;
   changed.musicVolume = 9;
@@ -317,21 +324,31 @@ TEST_F(SettingsFileTest, OnlyAWritableRegularFileIsReplacedAndItKeepsItsPermissi
       std::printf("not tried here (%s): %s\n", std::strerror(errno), c.what);
       continue;
     }
-    struct stat before {}, after {};
-    ASSERT_EQ(stat(name.c_str(), &before), 0);
-    const bool wasLink = std::filesystem::is_symlink(name);
+    struct stat before {}, after {}, link {}, linkAfter {};
+    const bool existed = stat(name.c_str(), &before) == 0;  // through the links
+    ASSERT_EQ(lstat(name.c_str(), &link), 0);
+    const bool wasLink = S_ISLNK(link.st_mode);
 
     std::string error;
     EXPECT_EQ(SavePlayerSettings(name, changed, error), c.replaced) << error;
-    ASSERT_EQ(stat(name.c_str(), &after), 0);
-    EXPECT_EQ(std::filesystem::is_symlink(name), wasLink);
-    EXPECT_EQ(after.st_mode, before.st_mode);  // the kind of file and its permissions
+    const bool exists = stat(name.c_str(), &after) == 0;
+    ASSERT_EQ(lstat(name.c_str(), &linkAfter), 0);
+    EXPECT_EQ(S_ISLNK(linkAfter.st_mode), wasLink);
     if (c.replaced) {
       EXPECT_EQ(ReadAll(name), FormatPlayerSettings(changed));
+      if (existed) {
+        EXPECT_EQ(after.st_mode, before.st_mode);  // the permissions kept
+      }
     } else {
-      EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
-      if (S_ISREG(after.st_mode)) {
-        EXPECT_EQ(ReadAll(name), old);
+      // The very file (or link) that stood there, with its mode and its text.
+      EXPECT_EQ(linkAfter.st_ino, link.st_ino);
+      ASSERT_EQ(exists, existed);
+      if (existed) {
+        EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        if (S_ISREG(after.st_mode)) {
+          EXPECT_EQ(ReadAll(name), old);
+        }
       }
       EXPECT_NE(error.find(name), std::string::npos) << error;
     }
