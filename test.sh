@@ -4,8 +4,10 @@
 # (clang where installed), warnings counting as errors in both; then the fuzz targets, which the
 # sanitizer build made with clang, for a bounded time; last the browser version, built and played
 # in headless Chromium against the desktop build's frames.
-set -euo pipefail
+set -Eeuo pipefail
 cd "$(dirname "$0")"
+# Whatever fails says what it was and in which stage: no step ends the run without a cause.
+trap 'echo "== \"$BASH_COMMAND\" failed (exit $?) in the stage \"${stage_name:-installing}\"" >&2' ERR
 scripts/install-deps.sh
 scripts/install-web-deps.sh
 jobs=$(nproc)
@@ -56,9 +58,12 @@ fi
 
 echo "== build-web/ (the browser version)"
 stage "build-web/ compile (what was left of it)"
-if ! wait "$web_build"; then
+web_status=0
+wait "$web_build" || web_status=$?
+if [ "$web_status" -ne 0 ]; then
   cat "$web_log"
-  echo "== the browser version did not build" >&2
+  if [ ! -s "$web_log" ]; then echo "== scripts/build-web.sh printed nothing" >&2; fi
+  echo "== the browser version did not build: scripts/build-web.sh exited with $web_status" >&2
   exit 1
 fi
 tail -n 1 "$web_log"
