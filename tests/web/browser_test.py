@@ -803,12 +803,17 @@ class BrowserGame(unittest.TestCase):
     def test_e_the_table_shows_the_names_after_the_reload(self):
         self.needs('c', 'reload')
         b = self.browser
-        # The title as it comes after a load, left alone: the credits follow.
-        b.wait_for_screen('the credits after the title', shows_credits, 80)
-        # Space on the credits leads to the title, which leads to the table next.
-        b.tap(Keys.SPACE)
-        b.wait_for_screen('the title after Space on the credits', shows_title, 40)
-        b.wait_for_screen('the table after the title', shows_table, 80)
+        # The title as it comes after a load, left alone: the credits follow. The attract
+        # screens are waited for on the page clock driven ahead, as a game played to its end.
+        b.drive_clock(GAME_CLOCK_MS_PER_FRAME)
+        try:
+            b.wait_for_screen('the credits after the title', shows_credits, 80)
+            # Space on the credits leads to the title, which leads to the table next.
+            b.tap(Keys.SPACE)
+            b.wait_for_screen('the title after Space on the credits', shows_title, 40)
+            b.wait_for_screen('the table after the title', shows_table, 80)
+        finally:
+            b.free_clock()
         # Three frames a few apart: a star drifting across a name's letters spoils the one
         # frame it crosses them in, not the others.
         pictures = []
