@@ -4,8 +4,10 @@
 # (clang where installed), warnings counting as errors in both; then the fuzz targets, which the
 # sanitizer build made with clang, for a bounded time; last the browser version, built and played
 # in headless Chromium against the desktop build's frames.
-set -euo pipefail
+set -Eeuo pipefail
 cd "$(dirname "$0")"
+# Whatever fails says what it was and in which stage: no step ends the run without a cause.
+trap 'echo "== \"$BASH_COMMAND\" failed (exit $?) in the stage \"${stage_name:-installing}\"" >&2' ERR
 scripts/install-deps.sh
 scripts/install-web-deps.sh
 jobs=$(nproc)
@@ -21,29 +23,44 @@ echo "== build/ (RelWithDebInfo)"
 stage "build/ compile"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTARWRACK_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
-# The browser version compiles beside the desktop tests, at the lowest priority: those tests
-# leave about half of the processors idle (they wait on windows, sound and child programs), and
-# the browser build takes only that. Its output goes to a log, shown if it fails; it is stopped
-# if the script ends first.
-mkdir -p build-web
-web_log=build-web/build.log
-setsid -w nice -n 19 scripts/build-web.sh >"$web_log" 2>&1 &
-web_build=$!
-trap 'kill -- -"$web_build" 2>/dev/null || true' EXIT
-stage "build/ tests"
-(cd build && ctest --output-on-failure -j "$jobs")
-
-# The same compile serves the sanitizer tests and the fuzz targets: clang's fuzzer coverage on
-# top of the sanitizers. Without clang, GCC makes the sanitizer build and fuzzing is left out.
+# The sanitizer build and the browser version compile beside the desktop tests, at a lower
+# priority: those tests leave most of the processors idle (they wait on windows, sound and child
+# programs), and the two builds take only that, the sanitizer build first, since it is needed
+# first. Their output goes to logs, shown if they fail; they are stopped if the script ends
+# first.
+#
+# The same sanitizer compile serves the sanitizer tests and the fuzz targets: clang's fuzzer
+# coverage on top of the sanitizers. Without clang, GCC makes the sanitizer build and fuzzing is
+# left out.
 sanitizer_compilers=()
 if command -v clang++ >/dev/null 2>&1 && command -v clang >/dev/null 2>&1; then
   sanitizer_compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 fi
+mkdir -p build-asan build-web
+asan_log=build-asan/build.log
+setsid -w nice -n 10 bash -c 'cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug \
+  -DSTARWRACK_SANITIZE=ON -DSTARWRACK_WERROR=ON "$@" >/dev/null && \
+  cmake --build build-asan -j "'"$jobs"'"' sanitizer-build "${sanitizer_compilers[@]}" \
+  >"$asan_log" 2>&1 &
+asan_build=$!
+web_log=build-web/build.log
+setsid -w nice -n 19 scripts/build-web.sh >"$web_log" 2>&1 &
+web_build=$!
+trap 'kill -- -"$asan_build" 2>/dev/null || true; kill -- -"$web_build" 2>/dev/null || true' EXIT
+stage "build/ tests"
+(cd build && ctest --output-on-failure -j "$jobs")
+
 echo "== build-asan/ (AddressSanitizer, UndefinedBehaviorSanitizer)"
-stage "build-asan/ compile"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSTARWRACK_SANITIZE=ON -DSTARWRACK_WERROR=ON \
-  "${sanitizer_compilers[@]}" >/dev/null
-cmake --build build-asan -j "$jobs"
+stage "build-asan/ compile (what was left of it)"
+asan_status=0
+wait "$asan_build" || asan_status=$?
+if [ "$asan_status" -ne 0 ]; then
+  cat "$asan_log"
+  if [ ! -s "$asan_log" ]; then echo "== the sanitizer build printed nothing" >&2; fi
+  echo "== the sanitizer build failed (exit $asan_status)" >&2
+  exit 1
+fi
+tail -n 1 "$asan_log"
 stage "build-asan/ tests"
 (cd build-asan && ctest --output-on-failure -j "$jobs")
 
@@ -56,9 +73,12 @@ fi
 
 echo "== build-web/ (the browser version)"
 stage "build-web/ compile (what was left of it)"
-if ! wait "$web_build"; then
+web_status=0
+wait "$web_build" || web_status=$?
+if [ "$web_status" -ne 0 ]; then
   cat "$web_log"
-  echo "== the browser version did not build" >&2
+  if [ ! -s "$web_log" ]; then echo "== scripts/build-web.sh printed nothing" >&2; fi
+  echo "== the browser version did not build: scripts/build-web.sh exited with $web_status" >&2
   exit 1
 fi
 tail -n 1 "$web_log"

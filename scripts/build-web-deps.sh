@@ -11,7 +11,7 @@
 #
 # A library is built once per version: it is built again only when its Debian version, this
 # script or the compiler changes. STARWRACK_WEB_JOBS sets the parallel compiles (default 2).
-set -euo pipefail
+set -Eeuo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 deps_dir="${STARWRACK_WEB_DEPS:-$root/build-web/deps}"
@@ -25,8 +25,15 @@ for tool in emcc em++ emar; do
   fi
 done
 
-# What a built library depends on besides its own sources: a change to any rebuilds it.
-recipe_key="$(sha256sum "${BASH_SOURCE[0]}" | cut -d' ' -f1) $(emcc --version 2>/dev/null | head -n1)"
+# A command that fails stops the build and says which one, so that no failure is silent.
+trap 'echo "build-web-deps: \"$BASH_COMMAND\" failed (exit $?) at line $LINENO" >&2' ERR
+
+# What a built library depends on besides its own sources: a change to any rebuilds it. The
+# compiler's version is its first line, taken from the whole output: a reader that left the pipe
+# after one line (head -n1) could kill emcc with SIGPIPE, which pipefail made a failure.
+script_hash="$(sha256sum "${BASH_SOURCE[0]}")"
+emcc_version="$(emcc --version)"
+recipe_key="${script_hash%% *} ${emcc_version%%$'\n'*}"
 
 # Third-party code, built as its upstream builds it for release: warnings are theirs to read.
 # -sUSE_SDL=0 keeps Emscripten's own SDL headers out of the include path. No NDEBUG: Debian's

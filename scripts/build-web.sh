@@ -4,7 +4,9 @@
 # libraries come from scripts/build-web-deps.sh (built once per version); the game itself from
 # the same sources as the desktop game, compiled by Debian's Emscripten in build-web/game/.
 # Run scripts/install-web-deps.sh first. Prints what a player downloads, compressed.
-set -euo pipefail
+set -Eeuo pipefail
+# A command that fails stops the build and says which one, so that no failure is silent.
+trap 'echo "build-web: \"$BASH_COMMAND\" failed (exit $?) at line $LINENO" >&2' ERR
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"

@@ -53,12 +53,12 @@ TEST(FocusEndToEnd, AWaveWhoseIntroLostTheFocusBeginsPausedAndWaitsForThePlayer)
   DisplayProgram elsewhere(x.display(), {"xmessage", "-geometry", "+0+700", "elsewhere"});
   ASSERT_TRUE(elsewhere.started());
   std::string other;
-  ASSERT_TRUE(WaitFor(5000, [&] {
+  ASSERT_TRUE(WaitFor(20000, [&] {
     other =
         FirstWord(CommandOutput(x.display(), "xdotool search --onlyvisible --class Xmessage"));
     return !other.empty();
   }));
-  ASSERT_TRUE(WaitFor(5000, [&] {
+  ASSERT_TRUE(WaitFor(20000, [&] {
     CommandOutput(x.display(), "xdotool windowactivate " + other);
     return FirstWord(CommandOutput(x.display(), "xdotool getwindowfocus")) == other;
   })) << "the other window never took the focus";
@@ -92,7 +92,7 @@ TEST(FocusEndToEnd, AWaveWhoseIntroLostTheFocusBeginsPausedAndWaitsForThePlayer)
   const std::string goingOn = dir.file("going-on.png");
   EXPECT_TRUE(WaitForScreen(
       game, goingOn,
-      [&](const std::string& s) { return PausedLetters(s, frame) <= NOT_PAUSED_AT_MOST; }, 5000))
+      [&](const std::string& s) { return PausedLetters(s, frame) <= NOT_PAUSED_AT_MOST; }, 20000))
       << "P did not go on";
 
   ASSERT_TRUE(game.requestClose());

@@ -120,7 +120,7 @@ TEST_F(InstallEndToEnd, TheInstalledGameKeepsItsTableInTheDataFolderAndNothingWh
                      Installed("bin/starwrack"));
     ASSERT_TRUE(game.waitForWindow(15000));
     // The default table: ten records of name, score and a zero byte, 50 bytes in all.
-    EXPECT_TRUE(WaitForFile(table, 50, 5000)) << "no default table in " << table;
+    EXPECT_TRUE(WaitForFile(table, 50, 20000)) << "no default table in " << table;
     game.signal(SIGTERM);
     EXPECT_EQ(game.waitExit(15000), 0);
   }

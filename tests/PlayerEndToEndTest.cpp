@@ -97,12 +97,12 @@ class PlayedEndToEnd : public ::testing::Test {
     const std::string intro = dir.file("intro.png");
     ASSERT_TRUE(WaitForScreen(
         *game, intro, [](const std::string& s) { return ShowsWaveIntro(s) || ShowsHud(s); },
-        5000))
+        20000))
         << "Space on the title did not lead to the wave's intro";
     if (!ShowsHud(intro)) {
       ASSERT_TRUE(game->key("space"));
     }
-    ASSERT_TRUE(WaitForScreen(*game, dir.file("wave.png"), ShowsHud, 5000))
+    ASSERT_TRUE(WaitForScreen(*game, dir.file("wave.png"), ShowsHud, 20000))
         << "the wave never showed";
   }
   std::string shot(const std::string& name) {
@@ -138,7 +138,7 @@ TEST_F(PlayedEndToEnd, PPausesAWaveForAsLongAsItTakesAndPGoesOn) {
   ASSERT_TRUE(game->key("p"));
   const std::string pausedFirst = dir.file("paused-first.png");
   ASSERT_TRUE(WaitForScreen(*game, pausedFirst,
-                            [](const std::string& s) { return PausedLetters(s) > 500; }, 5000))
+                            [](const std::string& s) { return PausedLetters(s) > 500; }, 20000))
       << "PAUSED never showed";
   const std::string clock = ClockLetters(pausedFirst);
   ASSERT_GT(std::count(clock.begin(), clock.end(), '1'), 100) << "no clock on the paused wave";
@@ -159,7 +159,7 @@ TEST_F(PlayedEndToEnd, PPausesAWaveForAsLongAsItTakesAndPGoesOn) {
       [&clock](const std::string& s) {
         return PausedLetters(s) <= NOT_PAUSED_AT_MOST && ClockLetters(s) != clock;
       },
-      5000))
+      20000))
       << "the wave did not go on";
 
   ASSERT_TRUE(game->requestClose());
@@ -186,7 +186,7 @@ TEST_F(PlayedEndToEnd, AVolumeKeyShowsTheVolumesAndIsRemembered) {
 
   // Written once the change has held for half a second, in play.
   std::string settings;
-  EXPECT_TRUE(WaitFor(5000, [&] {
+  EXPECT_TRUE(WaitFor(20000, [&] {
     std::ifstream in(dir.file("config/starwrack/settings"));
     settings.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return settings.find("music_volume = 8\n") != std::string::npos;
@@ -194,7 +194,7 @@ TEST_F(PlayedEndToEnd, AVolumeKeyShowsTheVolumesAndIsRemembered) {
   EXPECT_NE(settings.find("effects_volume = 7\n"), std::string::npos) << settings;
 
   EXPECT_TRUE(WaitForScreen(*game, dir.file("volume-gone.png"),
-                            [](const std::string& s) { return IndicatorWhite(s) < 100; }, 5000))
+                            [](const std::string& s) { return IndicatorWhite(s) < 100; }, 20000))
       << "the volume indicator stayed";
   ASSERT_TRUE(game->requestClose());
   EXPECT_EQ(game->waitExit(15000), 0);

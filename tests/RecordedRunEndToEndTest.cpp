@@ -32,7 +32,7 @@ bool FlyUntil(GameProcess& game, const std::string& direction, const std::functi
   return happened;
 }
 
-// Whether the game still draws: its screen changes within five seconds, as the stars move on
+// Whether the game still draws: its screen changes within twenty seconds, as the stars move on
 // every screen.
 bool ScreenMoves(GameProcess& game, const TempDir& dir) {
   const auto lit = [](int r, int g, int b) { return r + g + b > 0; };
@@ -42,7 +42,7 @@ bool ScreenMoves(GameProcess& game, const TempDir& dir) {
   return WaitForScreen(
       game, dir.file("moving-later.png"),
       [&](const std::string& shot) { return PixelMask(shot, 0, 0, 800, 600, lit) != before; },
-      5000);
+      20000);
 }
 
 std::uint32_t U32At(const std::string& bytes, std::size_t at) {

@@ -116,7 +116,7 @@ TEST(ReplayEndToEnd, AGamePlayedWithKeysReplaysToTheSameLineHeldWithPAndEndedWit
                        dir.file("held.out"));
     ASSERT_TRUE(replay.waitForWindow(15000));
     ASSERT_TRUE(replay.key("p"));
-    ASSERT_TRUE(WaitForScreen(replay, dir.file("held.png"), ShowsPaused, 5000))
+    ASSERT_TRUE(WaitForScreen(replay, dir.file("held.png"), ShowsPaused, 20000))
         << "the replay was not held";
     EXPECT_EQ(replay.waitExit(frames * 1000 / 85 + 2000), GameProcess::STILL_RUNNING)
         << "the held replay ended, signal " << replay.endSignal();

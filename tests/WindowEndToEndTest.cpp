@@ -18,7 +18,7 @@ namespace {
 
 bool WaitForSize(const std::string& display, const std::string& window, int w, int h,
                  Geometry& now) {
-  return WaitFor(5000, [&] {
+  return WaitFor(20000, [&] {
     now = WindowGeometry(display, window);
     return now.w == w && now.h == h;
   });
@@ -142,7 +142,7 @@ TEST_F(WindowRun, AWindowRememberedLargerThanTheDesktopOpensWithItsWholeFrameOnS
     SCOPED_TRACE(when);
     Geometry at;
     FrameExtents frame;
-    const bool whole = WaitFor(5000, [&] {
+    const bool whole = WaitFor(20000, [&] {
       at = WindowGeometry(x.display(), window);
       frame = WindowFrame(x.display(), window);
       return frame.top > 0 && at.x - frame.left >= 0 && at.y - frame.top >= 0 &&

@@ -4,8 +4,9 @@
 The page in build-web/ is served from 127.0.0.1 on a free port and played as a player would play
 it: keys through the browser, the table kept in the browser's storage across reloads, a pad made
 up by the page. What it shows is held against the desktop game's own frames, which
-build/tests/frameshot draws at test time under the offscreen driver; the browser's pace and
-processor time are measured and printed.
+build/tests/frameshot draws at test time under the offscreen driver. Where the game's time
+matters, the tests drive the page's clock (tests/web/probe.js), so that no check hangs on how
+fast the machine is; how fast the browser runs the game is bench/browser_bench.py's to tell.
 
 One browser serves all the checks, in order; each says which earlier one it needs.
 
@@ -62,11 +63,19 @@ FIRST_NAME = 'WEB'
 SECOND_TYPED = 'NU'
 SECOND_NAME = 'NU_'
 
+# Every deadline below guards against a hang: it is four times what the step takes here, or
+# more, so that a slower machine meets it too.
+
 # How long a game may take to end while the ship flies into the comets with thrust and fire
-# held: its three lives are gone after 20 to 75 s (two of them spent blinking after a respawn,
-# when comets do no harm); a wave whose clock runs out first leads on to the next, where the
-# same goes on.
-GAME_OVER_LIMIT_S = 150
+# held: its three lives are gone after 20 to 75 s of the game's time (two of them spent
+# blinking after a respawn, when comets do no harm); a wave whose clock runs out first leads on
+# to the next, where the same goes on. The game is played on a page clock driven ahead
+# (GAME_CLOCK_MS_PER_FRAME), which the game follows as far as the machine keeps up.
+GAME_OVER_LIMIT_S = 300
+# The page's clock at each animation frame while a game is played to its end: the game runs
+# three times its pace where the machine keeps up (up to 60 ms of play at one frame), and
+# slower where it does not, never faster than its steps can be computed.
+GAME_CLOCK_MS_PER_FRAME = 50
 
 
 # ---------------------------------------------------------------------------------------------
@@ -270,7 +279,7 @@ class Browser:
             options.add_argument(arg)
         options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
-        self.driver.set_script_timeout(30)
+        self.driver.set_script_timeout(120)
         # The window's own bars take some of its height: the viewport is set exactly instead.
         self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
             'width': WIDTH, 'height': HEIGHT, 'deviceScaleFactor': 1, 'mobile': False})
@@ -303,17 +312,30 @@ class Browser:
         """(frames run, frames shown), or None while the game's runtime is not ready."""
         return self.run('return starwrackProbe.frames();')
 
-    def load(self, reload=False):
-        """Opens (or reloads) the page and waits for the game's first frame."""
+    def load(self, reload=False, clock_ms_per_frame=None):
+        """Opens (or reloads) the page and waits for the game's first frame. With
+        clock_ms_per_frame the page's clock is driven from the first animation frame on, that
+        much a frame; else it runs with the wall clock once the first frame is shown."""
         if reload:
             self.driver.refresh()
         else:
-            self.driver.get(self.url)
-        wait_for('the game\'s first frame', lambda: (self.frames() or [0, 0])[1] >= 1, 30)
+            self.driver.get(self.url + ('#probe-clock=%r' % clock_ms_per_frame
+                                        if clock_ms_per_frame else ''))
+        wait_for('the game\'s first frame', lambda: (self.frames() or [0, 0])[1] >= 1, 120)
+        if not clock_ms_per_frame:
+            self.free_clock()
         return self.run('return starwrackProbe.firstFrameMs;') / 1000
 
     def line(self):
         return self.driver.find_element(By.ID, 'line').text
+
+    def drive_clock(self, ms_per_frame):
+        """The page's clock moves on ms_per_frame at each animation frame from now on."""
+        self.run('starwrackProbe.driveClock(arguments[0]);', ms_per_frame)
+
+    def free_clock(self):
+        """The page's clock runs with the wall clock again."""
+        self.run('starwrackProbe.freeClock();')
 
     def pace(self):
         """(page time in s, frames run, frames shown) at one moment."""
@@ -349,11 +371,11 @@ class Browser:
     def held_frame(self, at_least=0):
         """Once the game has run `at_least` frames: (the frame's number, its picture), taken
         with the game held still between two frames, then let go again."""
-        wait_for('frame %d' % at_least, lambda: (self.frames() or [0])[0] >= at_least, 30)
+        wait_for('frame %d' % at_least, lambda: (self.frames() or [0])[0] >= at_least, 120)
         self.run('starwrackProbe.holding = true;')
         try:
             wait_for('a held animation frame', lambda: self.run(
-                'return starwrackProbe.heldBack();'), 5, every=0.005)
+                'return starwrackProbe.heldBack();'), 20, every=0.005)
             frame = self.frames()[0]
             picture = self.screenshot()
         finally:
@@ -445,7 +467,7 @@ class Frameshot:
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
     def finish(self, process):
-        output, _ = process.communicate(timeout=120)
+        output, _ = process.communicate(timeout=480)
         if process.returncode != 0:
             raise AssertionError('frameshot failed: %s' % output)
 
@@ -493,6 +515,28 @@ def shows_table(a):
             count(hud_red(a[20:65])) < 50 and count(title_colour(a)) == 0)
 
 
+def start_wave(b):
+    """From the attract screens: Space on the title, the wave intro, Space, the wave in play.
+    The title gives way to the credits after a few seconds, where Space leads back to the title;
+    the press that meets the title's last frame is tried again."""
+    deadline = time.monotonic() + 120
+    while True:
+        screen = b.wait_for_screen('the title or the credits',
+                                   lambda a: shows_title(a) or shows_credits(a), 60)
+        if shows_credits(screen):
+            b.tap(Keys.SPACE)
+            b.wait_for_screen('the title after Space on the credits', shows_title, 40)
+        b.tap(Keys.SPACE)
+        try:
+            b.wait_for_screen('the wave intro after Space', shows_wave_intro, 12)
+            break
+        except AssertionError:
+            if time.monotonic() > deadline:
+                raise
+    b.tap(Keys.SPACE)
+    b.wait_for_screen('the wave after Space on its intro', shows_hud, 40)
+
+
 # The HUD's lettering along the top of a wave, as (what, rows, columns).
 HUD_ONE_UP = ('"ONE UP"', slice(26, 58), slice(14, 145))
 HUD_SHIELDS = ('"Shields"', slice(26, 58), slice(214, 332))
@@ -502,8 +546,6 @@ HUD_CLOCK = ('the clock', slice(26, 58), slice(522, 572))
 
 # The desktop's wave: its clock drawn for so many seconds from 50 down.
 WAVE_SECONDS_DRAWN = 8
-# Seconds of each measurement of the pace.
-MEASURE_S = 5
 # The standard pad's Start button.
 PAD_START = 9
 
@@ -572,32 +614,14 @@ class BrowserGame(unittest.TestCase):
         self.passed.add(step)
 
     def start_wave(self):
-        """From the attract screens: Space on the title, the wave intro, Space, the wave in
-        play. The title gives way to the credits after a few seconds, where Space leads back to
-        the title; the press that meets the title's last frame is tried again."""
-        b = self.browser
-        deadline = time.monotonic() + 30
-        while True:
-            screen = b.wait_for_screen('the title or the credits',
-                                       lambda a: shows_title(a) or shows_credits(a), 20)
-            if shows_credits(screen):
-                b.tap(Keys.SPACE)
-                b.wait_for_screen('the title after Space on the credits', shows_title, 10)
-            b.tap(Keys.SPACE)
-            try:
-                b.wait_for_screen('the wave intro after Space', shows_wave_intro, 3)
-                break
-            except AssertionError:
-                if time.monotonic() > deadline:
-                    raise
-        b.tap(Keys.SPACE)
-        b.wait_for_screen('the wave after Space on its intro', shows_hud, 10)
+        start_wave(self.browser)
 
     def play_to_the_table(self):
         """Flies into the comets, thrust and fire held, until the game is over and the table
         asks for a name."""
         b = self.browser
         b.keys().key_down(Keys.UP).key_down(Keys.SPACE).perform()
+        b.drive_clock(GAME_CLOCK_MS_PER_FRAME)
         started = time.monotonic()
         try:
             table = b.wait_for_screen('the high-score table after the game', shows_table,
@@ -605,17 +629,23 @@ class BrowserGame(unittest.TestCase):
             self.numbers.setdefault('games_s', []).append(time.monotonic() - started)
             return table
         finally:
+            b.free_clock()
             b.keys().key_up(Keys.UP).key_up(Keys.SPACE).perform()
 
     # --- a: the title
 
     def test_a_title_is_the_desktops(self):
         b = self.browser
-        self.numbers['load_to_first_frame_s'] = b.load()
+        # The title lasts five seconds of the game's clock: driven a step a frame, its frames
+        # are the title's however slowly the machine shows them.
+        self.numbers['load_to_first_frame_s'] = b.load(clock_ms_per_frame=1000 / STEPS_PER_SECOND)
         self.assertIn(b.line(), ('Sound starts at the first key or click.', ''),
                       'the page\'s line once the game shows')
         # Three frames of the title, held still while they are photographed.
-        held = [b.held_frame(at_least) for at_least in (40, 150, 300)]
+        try:
+            held = [b.held_frame(at_least) for at_least in (40, 150, 300)]
+        finally:
+            b.free_clock()
         self.frameshot.draw('title', *[frame for frame, _ in held])
         for frame, picture in held:
             keep('title-%d-browser' % frame, picture)
@@ -666,10 +696,18 @@ class BrowserGame(unittest.TestCase):
         self.needs('a')
         self.start_wave()
         self.frameshot.finish(self.wave_frames)
-        seconds1, at1 = self.held_hud('wave-hud-1')
-        # Left alone for a while of wall time, the clock has counted down as many seconds.
-        time.sleep(2.5)
-        seconds2, at2 = self.held_hud('wave-hud-2')
+        b = self.browser
+        # The page's clock moves on a display's refresh (60 Hz) at each animation frame,
+        # however fast the machine shows them.
+        b.drive_clock(1000 / 60)
+        try:
+            seconds1, at1 = self.held_hud('wave-hud-1')
+            # Left alone for 2.5 s of the page's time, the clock has counted down as many
+            # seconds (85 game steps a second).
+            wait_for('2.5 s of the wave', lambda: b.pace()[0] >= at1 + 2.5, 120)
+            seconds2, at2 = self.held_hud('wave-hud-2')
+        finally:
+            b.free_clock()
         self.assertLessEqual(abs((seconds1 - seconds2) - (at2 - at1)), 1.0,
                              'the clock went from %d to %d in %.1f s' % (seconds1, seconds2,
                                                                        at2 - at1))
@@ -711,17 +749,13 @@ class BrowserGame(unittest.TestCase):
     def test_c_a_named_score_is_stored_when_the_table_is_left(self):
         self.needs('b')
         b = self.browser
-        b.keys().key_down(Keys.UP).key_down(Keys.SPACE).perform()
-        # A busy wave: the ship firing all the time, comets and splinters breaking up.
-        time.sleep(1)
-        self.numbers['wave'] = b.measure(MEASURE_S)
         keep('table-first-game', self.play_to_the_table())
         self.type_name(FIRST_NAME + Keys.ENTER)
         b.tap(Keys.ESCAPE)
-        b.wait_for_screen('the title after Escape on the table', shows_title, 10)
+        b.wait_for_screen('the title after Escape on the table', shows_title, 40)
         # Written to IndexedDB after the table was left.
         entries = wait_for('%s in the stored table' % FIRST_NAME,
-                           lambda: self.stored_entries(FIRST_NAME), 10, every=0.1)
+                           lambda: self.stored_entries(FIRST_NAME), 40, every=0.1)
         self.shared['first_score'] = dict(entries)[FIRST_NAME]
         self.assertGreater(self.shared['first_score'], 0)
         self.done('c')
@@ -769,14 +803,17 @@ class BrowserGame(unittest.TestCase):
     def test_e_the_table_shows_the_names_after_the_reload(self):
         self.needs('c', 'reload')
         b = self.browser
-        # The title as it comes after a load, left alone: measured, then the credits follow.
-        time.sleep(0.3)
-        self.numbers['title'] = b.measure(MEASURE_S)
-        b.wait_for_screen('the credits after the title', shows_credits, 20)
-        # Space on the credits leads to the title, which leads to the table next.
-        b.tap(Keys.SPACE)
-        b.wait_for_screen('the title after Space on the credits', shows_title, 10)
-        b.wait_for_screen('the table after the title', shows_table, 20)
+        # The title as it comes after a load, left alone: the credits follow. The attract
+        # screens are waited for on the page clock driven ahead, as a game played to its end.
+        b.drive_clock(GAME_CLOCK_MS_PER_FRAME)
+        try:
+            b.wait_for_screen('the credits after the title', shows_credits, 80)
+            # Space on the credits leads to the title, which leads to the table next.
+            b.tap(Keys.SPACE)
+            b.wait_for_screen('the title after Space on the credits', shows_title, 40)
+            b.wait_for_screen('the table after the title', shows_table, 80)
+        finally:
+            b.free_clock()
         # Three frames a few apart: a star drifting across a name's letters spoils the one
         # frame it crosses them in, not the others.
         pictures = []
@@ -831,31 +868,38 @@ class BrowserGame(unittest.TestCase):
         # knob) where "No Joystick" stands without one.
         keep('title-with-pad', b.wait_for_screen(
             'the title offering the pad',
-            lambda a: shows_title(a) and count(hud_red(a[505:560, 425:480])) > 20, 10))
+            lambda a: shows_title(a) and count(hud_red(a[505:560, 425:480])) > 20, 40))
         b.run('starwrackPad.press(%d, true);' % PAD_START)
         b.held_frame(b.frames()[0] + 3)
         b.run('starwrackPad.press(%d, false);' % PAD_START)
-        b.wait_for_screen('the wave intro after Start on the pad', shows_wave_intro, 10)
+        b.wait_for_screen('the wave intro after Start on the pad', shows_wave_intro, 40)
         self.done('f')
 
     # --- g: the pace
 
-    def test_g_the_pace_holds(self):
-        # The game steps 85 times a second of wall time whatever the browser's frame rate, and
-        # the browser calls it at the display's refresh (60 Hz headless), running the steps that
-        # fell due and drawing only the last. On the title: 85 steps a second within 2 %, at
-        # least 50 frames shown. In a busy wave the browser's software WebGL takes both
-        # processors of this machine and shows fewer frames (36 to 60 a second), but the steps
-        # between them cost the game's logic alone: 85 a second still, within 3 % (the clock of
-        # a wave is wall time, so that its 50 seconds last 50 seconds even so).
-        title, wave = self.numbers.get('title'), self.numbers.get('wave')
-        self.assertTrue(title, 'measured on the title')
-        self.assertAlmostEqual(title['steps_per_s'], STEPS_PER_SECOND,
-                               delta=STEPS_PER_SECOND * 0.02)
-        self.assertGreaterEqual(title['shown_per_s'], 50)
-        self.assertTrue(wave, 'measured in a busy wave')
-        self.assertAlmostEqual(wave['steps_per_s'], STEPS_PER_SECOND,
-                               delta=STEPS_PER_SECOND * 0.03)
+    def test_g_the_game_keeps_its_pace_at_any_refresh(self):
+        # The game steps 85 times a second of the page's clock whatever the browser's frame
+        # rate: the browser calls it at the display's refresh, and it runs the steps that fell
+        # due and draws only the last. Driven at a 60 Hz display's refresh and at a 25 Hz one
+        # (a busy browser's), the page's clock sees 85 steps a second within 2 %; and each
+        # animation frame that had a step due shows one frame.
+        b = self.browser
+        for hz in (60, 25):
+            with self.subTest(refresh_hz=hz):
+                b.drive_clock(1000 / hz)
+                try:
+                    # The first frame after the clock is taken may still see the wall clock's
+                    # time.
+                    b.held_frame(b.frames()[0] + 3)
+                    t0, run0, shown0 = b.pace()
+                    wait_for('2 s of the page\'s clock', lambda: b.pace()[0] >= t0 + 2, 120)
+                    t1, run1, shown1 = b.pace()
+                finally:
+                    b.free_clock()
+                elapsed = t1 - t0
+                self.assertAlmostEqual((run1 - run0) / elapsed, STEPS_PER_SECOND,
+                                       delta=STEPS_PER_SECOND * 0.02)
+                self.assertAlmostEqual(shown1 - shown0, elapsed * hz, delta=1.5)
 
     # --- h: the console
 
