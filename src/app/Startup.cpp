@@ -3,6 +3,7 @@
 #include <box2d/b2_world.h>
 #include <malloc.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -161,6 +162,19 @@ void KeepFreedMemory() {
 }
 
 }  // namespace
+
+bool OpenClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is taken, and those below this one are open by now.
+    const int opened = open("/dev/null", O_RDWR);
+    if (opened != fd) {
+      if (opened >= 0) close(opened);
+      return false;
+    }
+  }
+  return true;
+}
 
 bool StartUp(StartupOptions options) {
   KeepFreedMemory();

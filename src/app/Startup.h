@@ -39,6 +39,13 @@ struct StartupOptions {
   std::filesystem::path settingsFile;
 };
 
+/// Makes the standard descriptors 0, 1 and 2 valid: one that was closed is opened on /dev/null.
+/// The program's first call, before anything opens a file: a file or connection that took one of
+/// those numbers would receive whatever is printed to stderr or stdout (a library's warning, the
+/// closing line) and be damaged by it. What goes to /dev/null is lost. False when a closed one
+/// cannot be opened, and nothing may be opened safely.
+bool OpenClosedStandardDescriptors();
+
 /// Runs start-up: registers the embedded files, opens the display, creates the globals, loads
 /// every image and sound, starts the music and builds the state machine. False when the display
 /// cannot be opened (the reason is on stderr): what was made is released again, and the
