@@ -420,10 +420,10 @@ constexpr int PART_FILE_ATTEMPTS = 100;
 // Opens the part file for writing, locked against a second copy of the game recording to the
 // same name, and empties it once the lock is held: two copies writing into one file would
 // leave neither recording whole. Only a regular file is taken, as only one may stand at the
-// recording's name; never through a link, which the finished file would otherwise replace the
-// recording with; and the open never waits (a FIFO would wait for a reader). The lock goes
-// with the file's last descriptor, so a copy that crashed holds none, and what it left is
-// written over. The descriptor, or -1 with `error` in a few words.
+// recording's name; never through a link, whose target would be written over and the link
+// itself put at the recording's name; and the open never waits (a FIFO would wait for a
+// reader). The lock goes with the file's last descriptor, so a copy that crashed holds none,
+// and what it left is written over. The descriptor, or -1 with `error` in a few words.
 int OpenPartFile(const std::string& part, std::string& error) {
   const std::string notRegular = "'" + part + "' is not a regular file: a recording cannot be "
                                  "written into it";
@@ -662,7 +662,8 @@ bool TRecordingWriter::finish() {
   const int closed = std::fclose(_file);
   _file = nullptr;
   if (closed != 0) fail(std::strerror(errno));
-  // Renamed while still locked: a second copy waiting for the part file finds a fresh one.
+  // Renamed while still locked: a copy that opened the part file meanwhile learns, once it
+  // holds the lock, that the file it opened is no longer the part file.
   const bool renamed = !_stopped && RenameFile(_partPath, _path);
   unlock();
   if (_stopped) return false;
