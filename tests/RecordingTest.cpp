@@ -578,20 +578,7 @@ TEST(RecordingWriterTest, ASecondWriterOfTheSameFileIsRefusedWhileTheFirstWrites
 
 TEST(RecordingWriterTest, OnlyARegularFileIsWrittenIntoAndItsOpenNeverWaits) {
   TempDir dir;
-  WriteWholeFile(dir.file("kept"), "a file of the player's");
-  ASSERT_EQ(mkfifo(dir.file("fifo.rec.part").c_str(), 0600), 0);
-  std::filesystem::create_symlink("kept", dir.file("link.rec.part"));
-  std::filesystem::create_directory(dir.file("folder.rec.part"));
-  struct Case {
-    const char* name;
-    const char* refusal;
-  };
-  const Case cases[] = {
-      {"fifo.rec", "is not a regular file"},
-      {"link.rec", "is a link"},
-      {"folder.rec", "is not a regular file"},
-  };
-  for (const Case& c : cases) {
+  for (const BlockedPart& c : MakeBlockedParts(dir)) {
     SCOPED_TRACE(c.name);
     const std::string file = dir.file(c.name);
     const std::string part = file + ".part";
@@ -610,10 +597,7 @@ TEST(RecordingWriterTest, OnlyARegularFileIsWrittenIntoAndItsOpenNeverWaits) {
     EXPECT_EQ(error.rfind("'" + part + "' " + c.refusal, 0), 0u) << error;
     EXPECT_FALSE(std::filesystem::exists(file));
   }
-  EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo.rec.part")));
-  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.rec.part")));
-  EXPECT_EQ(ReadWholeFile(dir.file("kept")), "a file of the player's");
-  EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder.rec.part")));
+  ExpectBlockedPartsUntouched(dir);
 }
 
 TEST(RecordingReaderTest, KeepsASeedDrawnAtStartUpWhateverItsSign) {

@@ -9,7 +9,6 @@
 // same name is refused, and so is anything but a regular file where the recording is written
 // as the game goes; a closing line that cannot be written ends the program with a failure.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -401,31 +400,16 @@ TEST(ReplayEndToEnd, ASecondCopyRecordingToTheSameFileIsRefusedAndACrashedOnesPa
 // for a reader before it opened anything; a link had its target written over.
 TEST(ReplayEndToEnd, WhatStandsAtThePartFileIsRefusedAtOnceUnlessARegularFile) {
   TempDir dir;
-  WriteWholeFile(dir.file("kept"), "a file of the player's");
-  ASSERT_EQ(mkfifo(dir.file("fifo.rec.part").c_str(), 0600), 0);
-  std::filesystem::create_symlink("kept", dir.file("link.rec.part"));
-  std::filesystem::create_directory(dir.file("folder.rec.part"));
-  struct Case {
-    const char* name;
-    const char* refusal;
-  };
-  const Case cases[] = {
-      {"fifo.rec", "starwrack: 'fifo.rec.part' is not a regular file: "},
-      {"link.rec", "starwrack: 'link.rec.part' is a link: "},
-      {"folder.rec", "starwrack: 'folder.rec.part' is not a regular file: "},
-  };
-  for (const Case& c : cases) {
+  for (const BlockedPart& c : MakeBlockedParts(dir)) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(RunWithoutDisplay(dir.path(), std::string("--record ") + c.name), 2);
+    EXPECT_EQ(RunWithoutDisplay(dir.path(), "--record " + c.name), 2);
     const std::string errors = ReadWholeFile(dir.file("err"));
-    EXPECT_EQ(errors.rfind(c.refusal, 0), 0u) << errors;
+    EXPECT_EQ(errors.rfind("starwrack: '" + c.name + ".part' " + c.refusal + ": ", 0), 0u)
+        << errors;
     EXPECT_EQ(ReadWholeFile(dir.file("out")), "");
     EXPECT_FALSE(std::filesystem::exists(dir.file(c.name)));
   }
-  EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo.rec.part")));
-  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.rec.part")));
-  EXPECT_EQ(ReadWholeFile(dir.file("kept")), "a file of the player's");
-  EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder.rec.part")));
+  ExpectBlockedPartsUntouched(dir);
   // Nothing was made: no table, no settings.
   EXPECT_FALSE(std::filesystem::exists(dir.file("highscore.bin")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("config")));
