@@ -162,7 +162,8 @@ TEST(StartupEndToEnd, SigtermIsACloseRequest) {
 // Started with some of the standard descriptors closed (`2>&-`), the game plays and ends as
 // usual: what it prints is lost, and never lands in a file or connection that took the closed
 // number (the display's connection, which then waited for ever; the recording, then damaged).
-// Each time something is printed: without an audio device the sound library says so.
+// Each time something is printed: without an audio device the sound library says so. A closed
+// standard output still cannot take the closing line, which is a failure to report.
 TEST(StartupEndToEnd, AClosedStandardDescriptorTakesNoFileOrConnectionOfTheGames) {
   XvfbServer x;
   ASSERT_TRUE(x.ok());
@@ -170,14 +171,15 @@ TEST(StartupEndToEnd, AClosedStandardDescriptorTakesNoFileOrConnectionOfTheGames
     const char* closing;  ///< the shell's words that close descriptors
     std::vector<std::string> env;
     bool record;
+    int exitCode;
   };
   const std::vector<std::string> noDevice{"SDL_AUDIODRIVER=no-such-driver"};
   const std::vector<std::string> fullDevice{"SDL_AUDIODRIVER=disk",
                                             "SDL_DISKAUDIOFILE=/dev/full"};
   const Case cases[] = {
-      {"2>&-", noDevice, false},
-      {"2>&-", fullDevice, true},
-      {"0<&- 1>&- 2>&-", noDevice, true},
+      {"2>&-", noDevice, false, 0},
+      {"2>&-", fullDevice, true, 0},
+      {"0<&- 1>&- 2>&-", noDevice, true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.closing) + (c.record ? " --record" : ""));
@@ -190,7 +192,7 @@ TEST(StartupEndToEnd, AClosedStandardDescriptorTakesNoFileOrConnectionOfTheGames
     ASSERT_TRUE(WaitForScreen(game, dir.file("title.png"), ShowsTitle, TITLE_COMES_BACK_MS))
         << "the title never showed";
     game.signal(SIGTERM);
-    EXPECT_EQ(game.waitExit(END_LIMIT_MS), 0) << "signal " << game.endSignal();
+    EXPECT_EQ(game.waitExit(END_LIMIT_MS), c.exitCode) << "signal " << game.endSignal();
     if (c.record) {
       Recording recording;
       std::string error;
