@@ -229,6 +229,13 @@ TEST(CommandLineTest, ARecordingMayReplaceOnlyARegularFileThatIsNeitherTableNorS
   ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
   std::filesystem::create_symlink("fifo", dir.file("fifo-link"));
   std::filesystem::create_symlink("old.rec", dir.file("rec-link"));
+  // What may stand where the recording is written as the game goes: a part left by a crash,
+  // and what may not.
+  std::ofstream(dir.file("crashed.rec.part")) << "x";
+  ASSERT_EQ(mkfifo(dir.file("fifo.rec.part").c_str(), 0600), 0);
+  std::filesystem::create_symlink("data.bin", dir.file("link.rec.part"));
+  std::filesystem::create_directory(dir.file("folder.rec.part"));
+  std::filesystem::create_symlink("fifo.rec", dir.file("to-fifo.rec"));
 
   struct Case {
     std::vector<std::string> args;
@@ -255,6 +262,11 @@ TEST(CommandLineTest, ARecordingMayReplaceOnlyARegularFileThatIsNeitherTableNorS
       {{"--record", dir.file("new.rec")}, data, "", dir.file("new.rec")},
       // A link is written through: the recording goes where it leads.
       {{"--record", dir.file("rec-link")}, std::nullopt, "", dir.file("old.rec")},
+      {{"--record", dir.file("crashed.rec")}, std::nullopt, "", dir.file("crashed.rec")},
+      {{"--record", dir.file("fifo.rec")}, std::nullopt, "fifo.rec.part' " + notRegular},
+      {{"--record", dir.file("to-fifo.rec")}, std::nullopt, "fifo.rec.part' " + notRegular},
+      {{"--record", dir.file("folder.rec")}, std::nullopt, "folder.rec.part' " + notRegular},
+      {{"--record", dir.file("link.rec")}, std::nullopt, "link.rec.part' is a link"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -269,7 +281,9 @@ TEST(CommandLineTest, ARecordingMayReplaceOnlyARegularFileThatIsNeitherTableNorS
     }
   }
   EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo")));
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo.rec.part")));
   EXPECT_EQ(std::filesystem::file_size(table), 1u);
+  EXPECT_EQ(std::filesystem::file_size(data), 1u);
 }
 
 // Help or a version that could not be written has not been shown: the real program says so in

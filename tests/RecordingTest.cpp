@@ -11,9 +11,14 @@
 
 #include <algorithm>
 #include <array>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -530,6 +535,69 @@ TEST(RecordingWriterTest, WhatArrivesInAFrameReadsBackOrEndsTheRecordingBeforeIt
     EXPECT_FALSE(rec.finished);
     EXPECT_EQ(rec.frames.size(), 100u);
   }
+}
+
+// A few frames into a writer, finished; whether the recording took its name.
+bool WriteFrames(TRecordingWriter& writer) {
+  writer.addStart(0, {});
+  for (int n = 1; n <= 3; ++n) writer.addFrame(n * 12, {});
+  return writer.finish();
+}
+
+TEST(RecordingWriterTest, ASecondWriterOfTheSameFileIsRefusedWhileTheFirstWrites) {
+  TempDir dir;
+  const std::string file = dir.file("same.rec");
+  // What a crash left: no lock holds it, and it is written over.
+  WriteWholeFile(file + ".part", "the first chunks of a game that crashed");
+  std::string error;
+  TRecordingWriter first;
+  ASSERT_TRUE(first.open(file, StartOf(1, TableBytes{}), error)) << error;
+  {
+    TRecordingWriter second;
+    EXPECT_FALSE(second.open(file, StartOf(2, TableBytes{}), error));
+    EXPECT_EQ(error, "'" + file + ".part' is in use: another copy of the game is recording into it");
+  }
+  ASSERT_TRUE(WriteFrames(first));
+  Recording rec;
+  ASSERT_TRUE(ReadRecordingFile(file, rec, error)) << error;
+  EXPECT_TRUE(rec.finished);
+  EXPECT_EQ(rec.seed, 1);
+  // Once the first has finished, the name is free for the next recording; and again once one
+  // was abandoned (its start-up failed).
+  {
+    TRecordingWriter abandoned;
+    ASSERT_TRUE(abandoned.open(file, StartOf(3, TableBytes{}), error)) << error;
+    abandoned.abandon();
+  }
+  TRecordingWriter next;
+  ASSERT_TRUE(next.open(file, StartOf(4, TableBytes{}), error)) << error;
+  ASSERT_TRUE(WriteFrames(next));
+  ASSERT_TRUE(ReadRecordingFile(file, rec, error)) << error;
+  EXPECT_EQ(rec.seed, 4);
+}
+
+TEST(RecordingWriterTest, OnlyARegularFileIsWrittenIntoAndItsOpenNeverWaits) {
+  TempDir dir;
+  for (const BlockedPart& c : MakeBlockedParts(dir)) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir.file(c.name);
+    const std::string part = file + ".part";
+    TRecordingWriter writer;
+    std::string error;
+    auto opening = std::async(std::launch::async,
+                              [&] { return writer.open(file, StartOf(1, TableBytes{}), error); });
+    if (opening.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+      ADD_FAILURE() << "the open waits for a reader";
+      // A reader lets it go on.
+      const int reader = open(part.c_str(), O_RDONLY | O_NONBLOCK);
+      opening.wait();
+      if (reader >= 0) close(reader);
+    }
+    EXPECT_FALSE(opening.get());
+    EXPECT_EQ(error.rfind("'" + part + "' " + c.refusal, 0), 0u) << error;
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+  ExpectBlockedPartsUntouched(dir);
 }
 
 TEST(RecordingReaderTest, KeepsASeedDrawnAtStartUpWhateverItsSign) {

@@ -5,7 +5,9 @@
 // crash replays as far as it goes, and one whose final save fails ends the program with a
 // failure. Without a display nothing is recorded, and a damaged recording is refused before any
 // window opens. A pad's game, as one plugged in on the title plays it, comes back through the
-// real binary: the title offers the pad, and its buttons play.
+// real binary: the title offers the pad, and its buttons play. A second copy recording to the
+// same name is refused, and so is anything but a regular file where the recording is written
+// as the game goes; a closing line that cannot be written ends the program with a failure.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -15,8 +17,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "platform/Input.h"
 #include "replay/Recording.h"
@@ -333,6 +337,116 @@ TEST(ReplayEndToEnd, WithoutADisplayNothingIsRecordedAndADamagedRecordingIsRefus
   // Nothing was made: no table, no settings.
   EXPECT_FALSE(std::filesystem::exists(dir.file("highscore.bin")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("config")));
+}
+
+// Two copies of the game recording to one name would leave neither recording whole: the second
+// is refused in one line before its window opens, and the first records on. The part file a
+// crashed copy left behind is no obstacle to the next.
+TEST(ReplayEndToEnd, ASecondCopyRecordingToTheSameFileIsRefusedAndACrashedOnesPartIsNoObstacle) {
+  XvfbServer x;
+  ASSERT_TRUE(x.ok());
+  TempDir dir;
+  const std::string recording = dir.file("same");
+  auto recordingWithSeed = [&](const std::string& seed, const std::string& name) {
+    return std::make_unique<GameProcess>(
+        x.display(), dir.path(), std::vector<std::string>{},
+        std::vector<std::string>{"-w", "--seed", seed, "--record", "same"},
+        dir.file(name + ".out"), std::string(), dir.file(name + ".err"));
+  };
+  // Records until the title shows, then ends as asked; what it said at the end.
+  auto closeOnTheTitle = [&](GameProcess& game, const std::string& name) {
+    EXPECT_TRUE(WaitForScreen(game, dir.file(name + ".png"), ShowsTitle, TITLE_COMES_BACK_MS))
+        << "the title never showed";
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.waitExit(END_LIMIT_MS), 0) << "signal " << game.endSignal();
+    return RunSummary(ReadWholeFile(dir.file(name + ".out")), "recorded");
+  };
+  auto seedRecorded = [&] {
+    Recording whole;
+    std::string error;
+    EXPECT_TRUE(ReadRecordingFile(recording, whole, error)) << error;
+    EXPECT_TRUE(whole.finished);
+    return whole.seed;
+  };
+  {
+    auto first = recordingWithSeed("1", "first");
+    ASSERT_TRUE(first->waitForWindow(15000));
+    auto second = recordingWithSeed("2", "second");
+    EXPECT_EQ(second->waitExit(15000), 2) << "signal " << second->endSignal();
+    EXPECT_EQ(ReadWholeFile(dir.file("second.err")),
+              "starwrack: 'same.part' is in use: another copy of the game is recording into it\n");
+    EXPECT_EQ(ReadWholeFile(dir.file("second.out")), "");
+    EXPECT_FALSE(closeOnTheTitle(*first, "first").empty()) << ReadWholeFile(dir.file("first.out"));
+  }
+  EXPECT_EQ(seedRecorded(), 1);
+  {
+    auto crashed = recordingWithSeed("3", "crashed");
+    ASSERT_TRUE(crashed->waitForWindow(15000));
+    crashed->kill();
+  }
+  ASSERT_TRUE(std::filesystem::exists(recording + ".part"));
+  {
+    auto next = recordingWithSeed("4", "next");
+    ASSERT_TRUE(next->waitForWindow(15000));
+    EXPECT_FALSE(closeOnTheTitle(*next, "next").empty()) << ReadWholeFile(dir.file("next.err"));
+  }
+  EXPECT_EQ(seedRecorded(), 4);
+  EXPECT_FALSE(std::filesystem::exists(recording + ".part"));
+}
+
+// What stands where the recording is written as the game goes (FILE.part) is checked as what
+// stands at FILE is: nothing but a regular file is written into, never through a link, and the
+// refusal comes at once, before any window opens. A FIFO there used to keep the game waiting
+// for a reader before it opened anything; a link had its target written over.
+TEST(ReplayEndToEnd, WhatStandsAtThePartFileIsRefusedAtOnceUnlessARegularFile) {
+  TempDir dir;
+  for (const BlockedPart& c : MakeBlockedParts(dir)) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunWithoutDisplay(dir.path(), "--record " + c.name), 2);
+    const std::string errors = ReadWholeFile(dir.file("err"));
+    EXPECT_EQ(errors.rfind("starwrack: '" + c.name + ".part' " + c.refusal + ": ", 0), 0u)
+        << errors;
+    EXPECT_EQ(ReadWholeFile(dir.file("out")), "");
+    EXPECT_FALSE(std::filesystem::exists(dir.file(c.name)));
+  }
+  ExpectBlockedPartsUntouched(dir);
+  // Nothing was made: no table, no settings.
+  EXPECT_FALSE(std::filesystem::exists(dir.file("highscore.bin")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("config")));
+}
+
+// A closing line that cannot be written has not told what was recorded or replayed: the
+// program says so in one line and ends with 1, as help or a version that cannot be written
+// does. The recording itself is whole.
+TEST(ReplayEndToEnd, AClosingLineThatCannotBeWrittenEndsWithExitCodeOne) {
+  XvfbServer x;
+  ASSERT_TRUE(x.ok());
+  TempDir dir;
+  const std::string recording = dir.file("game.rec");
+  {
+    GameProcess game(x.display(), dir.path(), {}, {"-w", "--record", recording}, "/dev/full", {},
+                     dir.file("record.err"));
+    ASSERT_TRUE(game.waitForWindow(15000));
+    ASSERT_TRUE(WaitForScreen(game, dir.file("title.png"), ShowsTitle, TITLE_COMES_BACK_MS))
+        << "the title never showed";
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.waitExit(END_LIMIT_MS), 1) << "signal " << game.endSignal();
+  }
+  EXPECT_EQ(ReadWholeFile(dir.file("record.err")),
+            "starwrack: write error: No space left on device\n");
+  Recording whole;
+  std::string error;
+  ASSERT_TRUE(ReadRecordingFile(recording, whole, error)) << error;
+  EXPECT_TRUE(whole.finished);
+
+  // A short replay, over by itself.
+  const std::string shortOne = dir.file("short.rec");
+  WritePadGame(shortOne, 20);
+  GameProcess replay(x.display(), dir.path(), {}, {"-w", "--replay", shortOne}, "/dev/full", {},
+                     dir.file("replay.err"));
+  EXPECT_EQ(replay.waitExit(ReplayLimitMs(20)), 1) << "signal " << replay.endSignal();
+  EXPECT_EQ(ReadWholeFile(dir.file("replay.err")),
+            "starwrack: write error: No space left on device\n");
 }
 
 }  // namespace

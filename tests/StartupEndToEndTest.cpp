@@ -1,5 +1,6 @@
-// The real binary under Xvfb: its window opens, it presents frames, and a close request ends it;
-// and the same binary where there is no display at all.
+// The real binary under Xvfb: its window opens, it presents frames, and a close request ends it,
+// also when it was started with a standard descriptor closed; and the same binary where there
+// is no display at all.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,7 +17,9 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "replay/Recording.h"
 #include "support/EndToEnd.h"
 
 namespace {
@@ -154,6 +157,49 @@ TEST(StartupEndToEnd, SigtermIsACloseRequest) {
   ASSERT_TRUE(WaitForScreen(game, dir.file("title.png"), ShowsTitle, TITLE_COMES_BACK_MS))
       << "the title never showed";
   ExpectClosedPromptly(game, true);
+}
+
+// Started with some of the standard descriptors closed (`2>&-`), the game plays and ends as
+// usual: what it prints is lost, and never lands in a file or connection that took the closed
+// number (the display's connection, which then waited for ever; the recording, then damaged).
+// Each time something is printed: without an audio device the sound library says so. A closed
+// standard output still cannot take the closing line, which is a failure to report.
+TEST(StartupEndToEnd, AClosedStandardDescriptorTakesNoFileOrConnectionOfTheGames) {
+  XvfbServer x;
+  ASSERT_TRUE(x.ok());
+  struct Case {
+    const char* closing;  ///< the shell's words that close descriptors
+    std::vector<std::string> env;
+    bool record;
+    int exitCode;
+  };
+  const std::vector<std::string> noDevice{"SDL_AUDIODRIVER=no-such-driver"};
+  const std::vector<std::string> fullDevice{"SDL_AUDIODRIVER=disk",
+                                            "SDL_DISKAUDIOFILE=/dev/full"};
+  const Case cases[] = {
+      {"2>&-", noDevice, false, 0},
+      {"2>&-", fullDevice, true, 0},
+      {"0<&- 1>&- 2>&-", noDevice, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.closing) + (c.record ? " --record" : ""));
+    TempDir dir;
+    std::vector<std::string> args{"-c", std::string("exec \"$0\" \"$@\" ") + c.closing,
+                                  std::getenv("STARWRACK_BINARY"), "-w"};
+    if (c.record) args.insert(args.end(), {"--record", "game.rec"});
+    GameProcess game(x.display(), dir.path(), c.env, args, {}, "/bin/sh");
+    ASSERT_TRUE(game.waitForWindow(15000));
+    ASSERT_TRUE(WaitForScreen(game, dir.file("title.png"), ShowsTitle, TITLE_COMES_BACK_MS))
+        << "the title never showed";
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.waitExit(END_LIMIT_MS), c.exitCode) << "signal " << game.endSignal();
+    if (c.record) {
+      Recording recording;
+      std::string error;
+      ASSERT_TRUE(ReadRecordingFile(dir.file("game.rec"), recording, error)) << error;
+      EXPECT_TRUE(recording.finished);
+    }
+  }
 }
 
 // Without a display the game says why in one line and ends at once with a failure, before the

@@ -102,6 +102,18 @@ std::string CheckRecordFile(const std::string& text, std::string& recordFile) {
   if (!std::filesystem::is_directory(folder, ec)) {
     return "no folder '" + folder.string() + "' for the recording";
   }
+  // The recording is written into FILE.part as the game goes, and that file then takes FILE's
+  // place: only a regular file may stand there, and no link, which would take FILE's place in
+  // turn. One left by a crash is written over.
+  const std::string part = recordFile + ".part";
+  const auto partStatus = std::filesystem::symlink_status(part, ec);
+  if (partStatus.type() == std::filesystem::file_type::symlink) {
+    return "'" + part + "' is a link: a recording is not written through one";
+  }
+  if (partStatus.type() != std::filesystem::file_type::not_found &&
+      partStatus.type() != std::filesystem::file_type::regular) {
+    return "'" + part + "' is not a regular file: a recording cannot be written into it";
+  }
   return {};
 }
 
@@ -207,19 +219,18 @@ remembered in $XDG_CONFIG_HOME/starwrack/settings
   return text + "Options given here hold for this run only.\n";
 }
 
+bool WriteOutput(const std::string& text, std::FILE* out, std::FILE* err) {
+  // The stream's buffer takes the text whatever follows: only the flush learns of a full disk.
+  errno = 0;
+  if (std::fputs(text.c_str(), out) >= 0 && std::fflush(out) == 0) return true;
+  const int error = errno;
+  std::fprintf(err, "%s: write error%s%s\n", std::string(PROGRAM).c_str(),
+               error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
+  return false;
+}
+
 int FinishWithoutPlaying(const CommandLine& line, std::FILE* out, std::FILE* err) {
-  if (!line.out.empty()) {
-    // The stream's buffer takes the text whatever follows: only the flush learns of a full
-    // disk.
-    errno = 0;
-    const bool written = std::fputs(line.out.c_str(), out) >= 0 && std::fflush(out) == 0;
-    if (!written) {
-      const int error = errno;
-      std::fprintf(err, "%s: write error%s%s\n", std::string(PROGRAM).c_str(),
-                   error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
-      return EXIT_FAILURE;
-    }
-  }
+  if (!line.out.empty() && !WriteOutput(line.out, out, err)) return EXIT_FAILURE;
   std::fputs(line.err.c_str(), err);
   return line.exitCode;
 }

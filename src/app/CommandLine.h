@@ -5,7 +5,8 @@
 // Reading it looks at nothing but its arguments and, for --scores and --record, at what stands
 // at the named file and its folder: help, version and every refusal come before a window opens
 // or a file is touched. A recording may replace only a regular file, and never the high-score
-// table or the settings file, under whatever name they are given.
+// table or the settings file, under whatever name they are given; nothing but a regular file
+// may stand where it is written as the game goes (FILE.part).
 #pragma once
 
 #include <cstdio>
@@ -55,6 +56,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
 /// `out` cannot take the text (a full disk, a closed output): help or a version that never
 /// arrived must not pass for shown.
 int FinishWithoutPlaying(const CommandLine& line, std::FILE* out, std::FILE* err);
+/// Writes `text` to `out` and flushes it; false, after one line on `err` that says why, when
+/// it could not be written whole.
+bool WriteOutput(const std::string& text, std::FILE* out, std::FILE* err);
 
 /// The help text: every option, the keys, and where the table and the settings are kept.
 std::string Usage(const std::filesystem::path& settingsFile,

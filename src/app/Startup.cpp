@@ -3,6 +3,7 @@
 #include <box2d/b2_world.h>
 #include <malloc.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -161,6 +162,21 @@ void KeepFreedMemory() {
 }
 
 }  // namespace
+
+bool OpenClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // Opened the other way round from its use, it fails as a closed one does: input reads
+    // nothing, output is lost, and writing the help or the closing line there is still an error
+    // to report. The lowest free number is taken, and those below this one are open by now.
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (opened != fd) {
+      if (opened >= 0) close(opened);
+      return false;
+    }
+  }
+  return true;
+}
 
 bool StartUp(StartupOptions options) {
   KeepFreedMemory();

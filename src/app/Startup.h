@@ -39,6 +39,14 @@ struct StartupOptions {
   std::filesystem::path settingsFile;
 };
 
+/// Makes the standard descriptors 0, 1 and 2 valid: one that was closed is opened on /dev/null,
+/// the other way round from its use, so that it still fails as a closed one (what is written to
+/// it is lost, and a write that must be reported is). The program's first call, before anything
+/// opens a file: a file or connection that took one of those numbers would receive whatever is
+/// printed to stderr or stdout (a library's warning, the closing line) and be damaged by it.
+/// False when a closed one cannot be opened, and nothing may be opened safely.
+bool OpenClosedStandardDescriptors();
+
 /// Runs start-up: registers the embedded files, opens the display, creates the globals, loads
 /// every image and sound, starts the music and builds the state machine. False when the display
 /// cannot be opened (the reason is on stderr): what was made is released again, and the

@@ -14,6 +14,9 @@
 #include "replay/Recording.h"
 
 int main(int argc, char** argv) {
+  // A standard descriptor left closed by whoever started the game would be taken by the next
+  // file or connection opened, and a message meant for stderr would land in it.
+  if (!OpenClosedStandardDescriptors()) return EXIT_FAILURE;
   const std::filesystem::path settingsFile =
       SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 #ifdef STARWRACK_INSTALLED

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/CommandLine.h"
 #include "app/GameStateHash.h"
 #include "app/Globals.h"
 #include "controls/PauseControl.h"
@@ -51,9 +52,10 @@ struct RunLine {
   std::uint64_t hash = 0;
 };
 
-void Finish(const RunLine& line, const char* verb) {
-  std::fputs(RunSummary(verb, line.frames, line.score, line.hash).c_str(), stdout);
-  std::fflush(stdout);
+// Prints the closing line; false (said on stderr) when it could not be written, for then the
+// run has not told what it did.
+bool Finish(const RunLine& line, const char* verb) {
+  return WriteOutput(RunSummary(verb, line.frames, line.score, line.hash), stdout, stderr);
 }
 
 }  // namespace
@@ -133,14 +135,12 @@ int RecordGame(const std::string& path, StartupOptions options) {
                              });
   SetAfterPump(nullptr);
   const bool written = recorder.finish();
-  if (recorder.endWritten()) {
-    Finish({frames, lastScore.score(), HashGameState()}, "recorded");
-  } else {
-    Finish(recorder.framesInFile() == framesKept ? kept : inFile, "recorded");
-  }
+  const bool told = recorder.endWritten()
+                        ? Finish({frames, lastScore.score(), HashGameState()}, "recorded")
+                        : Finish(recorder.framesInFile() == framesKept ? kept : inFile, "recorded");
   ShutDown();
   SetClock(nullptr);
-  if (!written) return EXIT_FAILURE;
+  if (!written || !told) return EXIT_FAILURE;
   EndProgram();
   return 0;
 }
@@ -179,9 +179,10 @@ int ReplayGame(const Recording& recording, StartupOptions options) {
       },
       [&lastScore](int) { lastScore.frameDone(); });
   SetAfterPump(nullptr);
-  Finish({frames, lastScore.score(), HashGameState()}, "replayed");
+  const bool told = Finish({frames, lastScore.score(), HashGameState()}, "replayed");
   ShutDown();
   replayer.end();
+  if (!told) return EXIT_FAILURE;
   EndProgram();
   return 0;
 }

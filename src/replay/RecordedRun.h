@@ -28,14 +28,15 @@ class TLastGameScore {
 };
 
 /// Records the game started with `options` into the file at path. The exit code: 0, 1 when the
-/// display cannot be opened or the recording could not be written whole, 2 when the file
-/// cannot be made (said on stderr before anything opens).
+/// display cannot be opened, the recording could not be written whole or its closing line could
+/// not be written, 2 when the file cannot be made or another copy of the game is recording into
+/// it (said on stderr before anything opens).
 int RecordGame(const std::string& path, StartupOptions options);
 
 /// Plays `recording` back in a game started with `options` (the seed and the table are the
 /// recording's; nothing is remembered or saved). The viewer's volume keys set the volumes for
 /// this run; the recorded ones change nothing. The exit code: 0, or 1 when the display cannot
-/// be opened.
+/// be opened or the closing line could not be written.
 int ReplayGame(const Recording& recording, StartupOptions options);
 
 /// The line printed at the end of a recorded or replayed run.

@@ -1,5 +1,8 @@
 #include "replay/Recording.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -408,8 +411,79 @@ bool ReadRecordingFile(const std::string& path, Recording& recording, std::strin
 
 // ---- TRecordingWriter ------------------------------------------------------------------------
 
+namespace {
+
+// Most times the part file is looked for again when another copy of the game renames or
+// removes it between this one's open and its lock; past them something keeps replacing it.
+constexpr int PART_FILE_ATTEMPTS = 100;
+
+// Opens the part file for writing, locked against a second copy of the game recording to the
+// same name, and empties it once the lock is held: two copies writing into one file would
+// leave neither recording whole. Only a regular file is taken, as only one may stand at the
+// recording's name; never through a link, whose target would be written over and the link
+// itself put at the recording's name; and the open never waits (a FIFO would wait for a
+// reader). The lock goes with the file's last descriptor, so a copy that crashed holds none,
+// and what it left is written over. The descriptor, or -1 with `error` in a few words.
+int OpenPartFile(const std::string& part, std::string& error) {
+  const std::string notRegular = "'" + part + "' is not a regular file: a recording cannot be "
+                                 "written into it";
+  for (int attempt = 0; attempt < PART_FILE_ATTEMPTS; ++attempt) {
+    const int fd =
+        open(part.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      const int problem = errno;
+      if (problem == ELOOP) {
+        error = "'" + part + "' is a link: a recording is not written through one";
+      } else if (problem == ENXIO || problem == EISDIR) {
+        error = notRegular;  // a FIFO without a reader, a folder
+      } else {
+        error = "cannot create " + part + ": " + std::strerror(problem);
+      }
+      return -1;
+    }
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+      close(fd);
+      error = notRegular;
+      return -1;
+    }
+    // Where the file system has no locks the recording goes on as before without one.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      close(fd);
+      error = "'" + part + "' is in use: another copy of the game is recording into it";
+      return -1;
+    }
+    // The copy that held the lock may have finished meanwhile, its file renamed to the
+    // recording's name, or removed it: this lock is then on a file that is no longer the part
+    // file, and the part file is opened again.
+    struct stat named {};
+    if (lstat(part.c_str(), &named) != 0 || named.st_dev != opened.st_dev ||
+        named.st_ino != opened.st_ino) {
+      close(fd);
+      continue;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (ftruncate(fd, 0) != 0 || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      error = "cannot write " + part + ": " + std::strerror(errno);
+      close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  error = "cannot create " + part + ": it keeps being replaced";
+  return -1;
+}
+
+}  // namespace
+
 TRecordingWriter::~TRecordingWriter() {
   if (_file) std::fclose(_file);
+  unlock();
+}
+
+void TRecordingWriter::unlock() {
+  if (_lockFd >= 0) close(_lockFd);
+  _lockFd = -1;
 }
 
 bool TRecordingWriter::open(const std::string& path, const Recording& start,
@@ -420,9 +494,18 @@ bool TRecordingWriter::open(const std::string& path, const Recording& start,
     error = "no version that a recording can name";
     return false;
   }
-  _file = std::fopen(_partPath.c_str(), "wb");
+  _lockFd = OpenPartFile(_partPath, error);
+  if (_lockFd < 0) return false;
+  // The lock keeps a descriptor of its own: the stream is closed, and its last errors seen,
+  // before the finished file takes the recording's name, and no other copy takes the part file
+  // meanwhile.
+  const int writing = fcntl(_lockFd, F_DUPFD_CLOEXEC, 0);
+  _file = writing >= 0 ? fdopen(writing, "wb") : nullptr;
   if (!_file) {
     error = "cannot create " + _partPath + ": " + std::strerror(errno);
+    if (writing >= 0) close(writing);
+    DeleteFile(_partPath);
+    unlock();
     return false;
   }
   // Every write goes straight to the file: after one that fails, no buffered bytes are left
@@ -449,6 +532,7 @@ bool TRecordingWriter::open(const std::string& path, const Recording& start,
     std::fclose(_file);
     _file = nullptr;
     DeleteFile(_partPath);
+    unlock();
     return false;
   }
   _bytesInFile = static_cast<long>(header.size());
@@ -578,8 +662,12 @@ bool TRecordingWriter::finish() {
   const int closed = std::fclose(_file);
   _file = nullptr;
   if (closed != 0) fail(std::strerror(errno));
+  // Renamed while still locked: a copy that opened the part file meanwhile learns, once it
+  // holds the lock, that the file it opened is no longer the part file.
+  const bool renamed = !_stopped && RenameFile(_partPath, _path);
+  unlock();
   if (_stopped) return false;
-  if (!RenameFile(_partPath, _path)) {
+  if (!renamed) {
     std::fprintf(stderr, "starwrack: the recording stays in %s: it cannot become %s\n",
                  _partPath.c_str(), _path.c_str());
     return false;
@@ -592,4 +680,5 @@ void TRecordingWriter::abandon() {
   std::fclose(_file);
   _file = nullptr;
   DeleteFile(_partPath);
+  unlock();
 }

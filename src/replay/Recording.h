@@ -109,7 +109,9 @@ class TRecordingWriter {
   TRecordingWriter& operator=(const TRecordingWriter&) = delete;
 
   /// Creates the file and writes the header (version, seed, table). False, with `error`, when
-  /// the file cannot be made.
+  /// the file cannot be made: among others when what stands at the ".part" name is not a
+  /// regular file or is a link, or while another copy of the game records into it (the file
+  /// is locked from open to finish or abandon). One left by a crash is written over.
   bool open(const std::string& path, const Recording& start, std::string& error);
   /// The start: the clock's reading and the input that arrived during start-up. Once, before
   /// the first frame.
@@ -137,8 +139,11 @@ class TRecordingWriter {
   void writeChunk();
   void fail(const char* what);
   void stop(const char* why);
+  /// Lets the part file go to another copy of the game.
+  void unlock();
 
   std::FILE* _file = nullptr;
+  int _lockFd = -1;  ///< holds the part file's lock from open to finish or abandon
   std::string _path;
   std::string _partPath;
   std::string _raw;  ///< the records of the chunk being filled

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -290,6 +291,27 @@ bool ForEachPixel(const std::string& pngPath, int x, int y, int w, int h,
 }
 
 }  // namespace
+
+namespace {
+const char* const KEPT_TEXT = "a file of the player's";
+}  // namespace
+
+std::vector<BlockedPart> MakeBlockedParts(const TempDir& dir) {
+  WriteWholeFile(dir.file("kept"), KEPT_TEXT);
+  EXPECT_EQ(mkfifo(dir.file("fifo.rec.part").c_str(), 0600), 0);
+  std::filesystem::create_symlink("kept", dir.file("link.rec.part"));
+  std::filesystem::create_directory(dir.file("folder.rec.part"));
+  return {{"fifo.rec", "is not a regular file"},
+          {"link.rec", "is a link"},
+          {"folder.rec", "is not a regular file"}};
+}
+
+void ExpectBlockedPartsUntouched(const TempDir& dir) {
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo.rec.part")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.rec.part")));
+  EXPECT_EQ(ReadWholeFile(dir.file("kept")), KEPT_TEXT);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder.rec.part")));
+}
 
 bool WaitFor(int timeoutMs, const std::function<bool()>& done) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);

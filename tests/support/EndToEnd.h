@@ -129,6 +129,18 @@ class TempDir {
   std::string _path;
 };
 
+/// A recording's name in a folder with something at its ".part" name that no recording may be
+/// written into, and the start of the refusal that follows the quoted ".part" name.
+struct BlockedPart {
+  std::string name;
+  std::string refusal;
+};
+/// Makes in `dir` a FIFO at "fifo.rec.part", a link to the file "kept" at "link.rec.part" and a
+/// folder at "folder.rec.part"; the recordings whose parts they block.
+std::vector<BlockedPart> MakeBlockedParts(const TempDir& dir);
+/// Each of them is still as made, and "kept" was not written to.
+void ExpectBlockedPartsUntouched(const TempDir& dir);
+
 /// Asks until done() holds or timeoutMs have passed; done()'s last answer.
 bool WaitFor(int timeoutMs, const std::function<bool()>& done);
 
