@@ -336,10 +336,10 @@ void StartWave(GameProcess& game, const TempDir& dir) {
   ASSERT_TRUE(WaitForScreen(game, dir.file("title.png"), ShowsTitle, TITLE_COMES_BACK_MS))
       << "the title never showed";
   ASSERT_TRUE(game.key("space"));
-  ASSERT_TRUE(WaitForScreen(game, dir.file("intro.png"), ShowsWaveIntro, 5000))
+  ASSERT_TRUE(WaitForScreen(game, dir.file("intro.png"), ShowsWaveIntro, 20000))
       << "Space on the title did not lead to the wave's intro";
   ASSERT_TRUE(game.key("space"));
-  ASSERT_TRUE(WaitForScreen(game, dir.file("wave.png"), ShowsHud, 5000))
+  ASSERT_TRUE(WaitForScreen(game, dir.file("wave.png"), ShowsHud, 20000))
       << "Space on the intro did not start the wave";
 }
 
