@@ -13,6 +13,7 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "harness/InputSource.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
+#include "replay/RecordedRun.h"
 #include "replay/Recorder.h"
 #include "replay/Replayer.h"
 #include "screens/HighScoreSettings.h"
@@ -157,6 +159,40 @@ TEST(RecordingTest, AMinuteOfPlayTakesAFewKilobytes) {
   const auto size = std::filesystem::file_size(file);
   // Ten minutes must fit in a few hundred kilobytes.
   EXPECT_LT(size, 30u * 1024u) << size << " bytes";
+}
+
+// The closing line of a replay played in process the way the program plays one: until the
+// recording's last frame is handed in, or the game ends.
+std::string ReplayedLine(const Recording& recording) {
+  GameRunOptions options;
+  options.seed = recording.seed;
+  options.openGraphics = false;
+  options.tableInMemory = recording.table;
+  TGameRun run(std::move(options));
+  TReplayer replayer(recording);
+  replayer.begin();
+  run.setInput(&replayer);
+  TLastGameScore last;
+  int frames = 0;
+  while (replayer.remaining() > 0 && !run.ended()) {
+    run.step();
+    last.frameDone();
+    ++frames;
+  }
+  replayer.end();
+  return RunSummary("replayed", frames, last.score(), HashGameState());
+}
+
+// A recording kept from before recordings held the table's reads (format 2): a game played to
+// its end, its score named into the table and stored, then the attract loop's visit of the
+// table. It still replays to the line it replayed to when it was made.
+TEST(RecordingTest, AnOlderFormatsRecordingReplaysToTheLineItAlwaysHad) {
+  const std::string file =
+      std::string(std::getenv("STARWRACK_SOURCE_DIR")) + "/tests/data/format2-game.rec";
+  Recording recording;
+  std::string error;
+  ASSERT_TRUE(ReadRecordingFile(file, recording, error)) << error;
+  EXPECT_EQ(ReplayedLine(recording), "replayed 7140 frames, score 3090, state 9a675f40ab6d7bf2\n");
 }
 
 TEST(RecordingTest, ACrashKeepsEveryWholeChunk) {
