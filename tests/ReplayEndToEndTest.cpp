@@ -331,6 +331,17 @@ std::int64_t NowMs() {
       .count();
 }
 
+// Waits until the replay shows the title standing still: two screenshots in a row alike. On
+// every screen of the game the stars move; only a replay waiting out a long recorded frame (or a
+// window nobody draws) shows one frame for longer.
+bool TitleStandsStill(GameProcess& game, const TempDir& dir) {
+  const std::string first = dir.file("still-first.png"), second = dir.file("still-second.png");
+  return WaitFor(20000, [&] {
+    return game.screenshot(first) && game.screenshot(second) && ShowsTitle(first) &&
+           ReadWholeFile(first) == ReadWholeFile(second);
+  });
+}
+
 TEST(ReplayEndToEnd, ALongRecordedFrameIsWaitedForWithTheViewerAnsweredAndAHoldHoldsIt) {
   XvfbServer x;
   ASSERT_TRUE(x.ok());
@@ -344,8 +355,7 @@ TEST(ReplayEndToEnd, ALongRecordedFrameIsWaitedForWithTheViewerAnsweredAndAHoldH
                        dir.file("escaped.out"));
     ASSERT_TRUE(replay.waitForWindow(15000));
     // The frame before the wait stays on the window, and P holds the replay meanwhile.
-    EXPECT_TRUE(WaitForScreen(replay, dir.file("waiting.png"), ShowsTitle, 10000))
-        << "the title is not shown during the wait";
+    ASSERT_TRUE(TitleStandsStill(replay, dir)) << "the replay never waited on the title";
     ASSERT_TRUE(replay.key("p"));
     ASSERT_TRUE(WaitForScreen(replay, dir.file("held.png"), ShowsPaused, 10000))
         << "P was not heard during the wait";
@@ -363,35 +373,38 @@ TEST(ReplayEndToEnd, ALongRecordedFrameIsWaitedForWithTheViewerAnsweredAndAHoldH
   {
     GameProcess replay(x.display(), dir.path(), {}, {"-w", "--replay", stopped});
     ASSERT_TRUE(replay.waitForWindow(15000));
-    ASSERT_TRUE(WaitForScreen(replay, dir.file("closing.png"), ShowsTitle, 10000));
+    ASSERT_TRUE(TitleStandsStill(replay, dir)) << "the replay never waited on the title";
     ASSERT_TRUE(replay.requestClose());
     EXPECT_EQ(replay.waitExit(END_LIMIT_MS), 0) << "signal " << replay.endSignal();
   }
 
-  // Held during a wait of three seconds for longer than that: once let go, the replay waits
-  // out what was left of it when the hold began.
-  constexpr int GAP_MS = 3000;
+  // Held during a wait of six seconds for longer than that: once let go, the replay waits out
+  // what was left of it when the hold began.
+  constexpr int GAP_MS = 6000;
   const std::string stalled = dir.file("stalled.rec");
   ASSERT_NO_FATAL_FAILURE(WriteStoppedGame(stalled, GAP_MS, 20));
   GameProcess replay(x.display(), dir.path(), {}, {"-w", "--replay", stalled},
                      dir.file("held.out"));
   ASSERT_TRUE(replay.waitForWindow(15000));
-  // The wait begins after the window opens; the hold, before PAUSED shows.
+  // The wait begins after the window opens; the hold within half a second of P (P is to be
+  // answered within a tenth of one, and a slow machine is given room).
   const std::int64_t opened = NowMs();
+  ASSERT_TRUE(TitleStandsStill(replay, dir)) << "the replay never waited on the title";
   ASSERT_TRUE(replay.key("p"));
+  const std::int64_t held = NowMs() + 500;
   ASSERT_TRUE(WaitForScreen(replay, dir.file("stalled-held.png"), ShowsPaused, 10000))
       << "the replay was not held";
-  const std::int64_t held = NowMs();
-  EXPECT_EQ(replay.waitExit(GAP_MS + 1000), GameProcess::STILL_RUNNING)
+  EXPECT_EQ(replay.waitExit(GAP_MS + 500), GameProcess::STILL_RUNNING)
       << "the held replay ended, signal " << replay.endSignal();
   const std::int64_t letGo = NowMs();
   ASSERT_TRUE(replay.key("p"));
-  ASSERT_EQ(replay.waitExit(END_LIMIT_MS + GAP_MS), 0) << "signal " << replay.endSignal();
+  ASSERT_EQ(replay.waitExit(ReplayLimitMs(20) + GAP_MS), 0) << "signal " << replay.endSignal();
   const std::int64_t waitedAfter = NowMs() - letGo;
   const std::int64_t waitedBefore = held - opened;
   // A slice or two of the wait may be made up for by the frames after the hold.
   EXPECT_GE(waitedAfter, GAP_MS - waitedBefore - 100)
-      << "the wait ran on while the replay was held";
+      << "the wait ran on while the replay was held (" << waitedBefore
+      << " ms of it may have passed before the hold)";
   EXPECT_EQ(Frames(RunSummary(ReadWholeFile(dir.file("held.out")), "replayed")), 23)
       << ReadWholeFile(dir.file("held.out"));
 }

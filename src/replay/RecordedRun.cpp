@@ -170,20 +170,26 @@ int ReplayGame(const Recording& recording, StartupOptions options) {
       },
       [&replayer, &waitShown] {
         pauseControl->hold(replayer.held());
-        if (!replayer.held() && !replayer.waiting()) {
-          waitShown = false;
-          return false;
-        }
         // Still frames while the viewer holds the replay, or while a frame that came long
         // after the one before in the recorded run (the game stopped, or stalled) is waited
         // for: the recording waits, the viewer's keys and a close request are answered each
         // slice, and the volume keys work as in a paused game. A hold holds the wait too.
+        double slice = 0;
+        if (replayer.held()) {
+          replayer.holdWait();
+        } else {
+          slice = replayer.waitSlice();
+          if (slice <= 0) {
+            waitShown = false;
+            return false;
+          }
+        }
         replayer.setFeeding(false);
         volumeControl->update();
         if (replayer.held()) {
           pauseControl->showPausedFrame();
         } else {
-          PaceNextFrame(replayer.takeWaitSlice());
+          PaceNextFrame(slice);
           pauseControl->showStillFrame(!waitShown);
           waitShown = true;
         }

@@ -42,6 +42,7 @@ void TReplayer::pumped() {
   // after the recorded run's start-up, which took its own time. A long one is mostly waited
   // out in still frames, so that the viewer is answered meanwhile.
   _waitMs = 0;
+  _waitMarked = false;
   if (_next > 0) {
     const double length =
         static_cast<double>(frame.clockMs - _recording.frames[_next - 1].clockMs);
@@ -56,10 +57,15 @@ void TReplayer::pumped() {
   }
 }
 
-double TReplayer::takeWaitSlice() {
-  const double slice = std::min(_waitMs, WAIT_SLICE_MS);
-  _waitMs -= slice;
-  return slice;
+double TReplayer::waitSlice() {
+  const auto now = std::chrono::steady_clock::now();
+  if (_waitMarked) {
+    _waitMs -= std::chrono::duration<double, std::milli>(now - _waitMark).count();
+  }
+  _waitMark = now;
+  _waitMarked = true;
+  if (_waitMs <= 0) _waitMs = 0;
+  return std::min(_waitMs, WAIT_SLICE_MS);
 }
 
 bool TReplayer::recordedTableRead(TableRead& read) {

@@ -7,10 +7,11 @@
 //
 // A frame that came long after the one before in the recorded run (the game was stopped, or
 // stalled) is not waited out in one: after a slice the replayer is waiting, and the caller shows
-// the frame before again, a slice at a time (takeWaitSlice), pumping the window's events, so
-// that the window stays shown and the viewer's keys are answered at once meanwhile.
+// the frame before again, a slice at a time (waitSlice), pumping the window's events, so that
+// the window stays shown and the viewer's keys are answered at once meanwhile.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -58,11 +59,13 @@ class TReplayer : public TInputSource, public TTableReads {
   /// Frames not handed in yet.
   std::size_t remaining() const { return _recording.frames.size() - _next; }
 
-  /// The frame handed in last is still to be waited for: the recorded run waited longer for it
-  /// than the slice its pumped paced.
-  bool waiting() const { return _waitMs > 0; }
-  /// The length of the next still frame of the wait (at most WAIT_SLICE_MS), taken from it.
-  double takeWaitSlice();
+  /// While the frame handed in last is still to be waited for (the recorded run waited longer
+  /// for it than the slice its pumped paced): the length of the next still frame, at most
+  /// WAIT_SLICE_MS. 0 once the wait is over. The wait runs on the steady clock from the first
+  /// still frame, so that still frames that take longer than a slice do not draw it out.
+  double waitSlice();
+  /// The viewer holds the replay: the time until the next waitSlice does not count.
+  void holdWait() { _waitMarked = false; }
 
   /// The next read of the table as the recorded run made it, while the recording holds one
   /// (a recording of format 2 holds none: its game reads the table it started from).
@@ -77,6 +80,8 @@ class TReplayer : public TInputSource, public TTableReads {
   std::size_t _next = 0;
   std::size_t _nextTableRead = 0;
   double _waitMs = 0;  ///< of the frame handed in last, still to be waited out
+  std::chrono::steady_clock::time_point _waitMark;  ///< when waitSlice last measured the wait
+  bool _waitMarked = false;                         ///< _waitMark counts
   bool _begun = false;
   bool _feeding = true;
   bool _held = false;
