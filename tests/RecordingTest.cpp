@@ -17,22 +17,30 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GameStateHash.h"
 #include "app/Globals.h"
+#include "objects/GameField.h"
+#include "objects/HumanPlayer.h"
+#include "fsm/FSMMachine.h"
 #include "fsm/StateIds.h"
 #include "harness/Autopilot.h"
 #include "harness/GameRun.h"
 #include "harness/InputSource.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
+#include "replay/RecordedRun.h"
 #include "replay/Recorder.h"
 #include "replay/Replayer.h"
 #include "screens/HighScoreSettings.h"
+#include "screens/RC4.h"
 #include "support/EndToEnd.h"
 #include "support/ScratchFolder.h"
 #include "support/StatesAlike.h"
@@ -164,6 +172,192 @@ TEST(RecordingTest, AMinuteOfPlayTakesAFewKilobytes) {
   EXPECT_LT(size, 30u * 1024u) << size << " bytes";
 }
 
+// Another copy of the game stores a score into the table's file in the run's folder, as the
+// game does: the table as the file holds it, the score put in at its place, the file written.
+void StoreAsAnotherCopy(const std::string& name, int value) {
+  const std::string file(HIGHSCORE_FILE_NAME);
+  const std::string plain = RC4(ReadWholeFile(file), HIGHSCORE_CIPHER_KEY);
+  std::vector<std::pair<std::string, int>> rows;
+  for (std::size_t at = 0; at < plain.size() && rows.size() < 10;) {
+    const std::size_t end = plain.find('\0', at);
+    if (end == std::string::npos) break;
+    rows.emplace_back(plain.substr(at, 3), std::stoi(plain.substr(at + 3, end - at - 3)));
+    at = end + 1;
+  }
+  ASSERT_EQ(rows.size(), 10u);
+  const auto place = std::find_if(rows.begin(), rows.end(),
+                                  [value](const auto& row) { return value > row.second; });
+  rows.insert(place, {name, value});
+  rows.resize(10);
+  std::string stored;
+  for (const auto& [rowName, rowValue] : rows) stored += rowName + std::to_string(rowValue) + '\0';
+  WriteWholeFile(file, RC4(stored, HIGHSCORE_CIPHER_KEY));
+}
+
+// A short game, played alike in its recorded run and in its replay: started from the title,
+// ended at once in its wave with a score (the ship's lives taken and the score set as comets
+// and shots would, at the same frame in both runs), the score named, then the attract loop
+// until its visit of the table. The keys are pressed in the recorded run and come from the
+// replayer in the replay.
+class ShortGame : public TInputSource {
+ public:
+  static constexpr int SCORE = 500;
+
+  // The recorded run: keys pressed and kept by `recorder`; `otherCopy` runs at each frame.
+  ShortGame(TRecorder& recorder, std::function<void(int state, int onScreen)> otherCopy)
+      : _recorder(&recorder), _otherCopy(std::move(otherCopy)) {}
+  // The replay: keys from `replayer`, the game ended at the frame the recorded run ended it.
+  ShortGame(TReplayer& replayer, int endedAt) : _replayer(&replayer), _endedAt(endedAt) {}
+
+  void feed(int frame) override {
+    const int state = stateMachine->m_currentState ? stateMachine->m_currentState->m_type : 0;
+    if (state != _state) {
+      _state = state;
+      _enteredAt = frame;
+    }
+    const int onScreen = frame - _enteredAt;
+    if (_replayer) {
+      _replayer->feed(frame);
+      if (frame == _endedAt) endTheGame();
+      return;
+    }
+    Input().releaseAll();
+    if ((state == STATE_INTRO && _endedAt < 0) || state == STATE_WAVE1_INTRO) {
+      if (onScreen == 85) Input().pressKey(KEY_SPACE);
+    }
+    if (state == STATE_PLAY_WAVE1 && onScreen == 85) {
+      _endedAt = frame;
+      endTheGame();
+    }
+    if (state == STATE_HIGHSCORE && onScreen >= 85 && _typed < 4) {
+      Input().typeChar(_typed < 3 ? "NEW"[_typed] : KEY_ENTER);
+      ++_typed;
+    }
+    _otherCopy(state, onScreen);
+    _recorder->capture(Clock().nowMs());
+  }
+  int endedAt() const { return _endedAt; }
+
+ private:
+  static void endTheGame() {
+    score = SCORE;
+    gameField->human()->_lives = 0;
+  }
+
+  TRecorder* _recorder = nullptr;
+  TReplayer* _replayer = nullptr;
+  std::function<void(int, int)> _otherCopy;
+  int _endedAt = -1;
+  int _state = 0;
+  int _enteredAt = 0;
+  int _typed = 0;
+};
+
+TEST(RecordingTest, ATableAnotherCopyChangesDuringTheRecordingReplaysAsItWasRead) {
+  TempDir dir;
+  const std::string file = dir.file("shared-table.rec");
+  std::vector<std::uint64_t> states;
+  Table recordedTable;
+  int endedAt = 0;
+  {
+    GameRunOptions options;
+    options.seed = 12;
+    options.openGraphics = false;
+    TGameRun run(std::move(options));
+    TRecorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.open(
+        file, StartOf(12, ReadTableBytes(std::string(HIGHSCORE_FILE_NAME))), error))
+        << error;
+    recorder.started();
+    // Another copy stores a score while this one's player types a name (this store then reads
+    // it), and another while the title is shown after the game (the attract loop's visit of
+    // the table reads it).
+    int tableVisits = 0;
+    bool stored = false, storedLater = false;
+    ShortGame game(recorder, [&](int state, int onScreen) {
+      if (state == STATE_HIGHSCORE && onScreen == 86 && !stored) {
+        StoreAsAnotherCopy("OTH", 900);
+        stored = true;
+      }
+      if (state == STATE_INTRO && tableVisits == 1 && onScreen == 10 && !storedLater) {
+        StoreAsAnotherCopy("SEC", 700);
+        storedLater = true;
+      }
+    });
+    run.setInput(&game);
+    int last = 0;
+    while (run.frame() < 85 * 300 && !run.ended() && !(tableVisits == 2 && run.state() != STATE_HIGHSCORE)) {
+      run.step();
+      states.push_back(HashGameState());
+      if (run.state() == STATE_HIGHSCORE && last != STATE_HIGHSCORE) ++tableVisits;
+      last = run.state();
+    }
+    ASSERT_TRUE(recorder.finish());
+    ASSERT_TRUE(stored && storedLater) << "the run never came to the table twice";
+    recordedTable = TableNow();
+    endedAt = game.endedAt();
+  }
+  // The other copy's scores and the player's are all in the table the recorded run ended with.
+  for (const auto& [name, value] : {std::pair<std::string, int>{"OTH", 900},
+                                    {"SEC", 700},
+                                    {"NEW", ShortGame::SCORE}}) {
+    const auto row = std::find(recordedTable.names.begin(), recordedTable.names.end(), name);
+    ASSERT_NE(row, recordedTable.names.end()) << name;
+    EXPECT_EQ(recordedTable.scores[row - recordedTable.names.begin()], value) << name;
+  }
+
+  Recording recording;
+  std::string error;
+  ASSERT_TRUE(ReadRecordingFile(file, recording, error)) << error;
+  GameRunOptions options;
+  options.seed = recording.seed;
+  options.openGraphics = false;
+  options.tableInMemory = recording.table;
+  TGameRun run(std::move(options));
+  TReplayer replayer(recording);
+  replayer.begin();
+  ShortGame game(replayer, endedAt);
+  run.setInput(&game);
+  ExpectStatesAlike(run, states);
+  EXPECT_EQ(TableNow(), recordedTable);
+  replayer.end();
+}
+
+// The closing line of a replay played in process the way the program plays one: until the
+// recording's last frame is handed in, or the game ends.
+std::string ReplayedLine(const Recording& recording) {
+  GameRunOptions options;
+  options.seed = recording.seed;
+  options.openGraphics = false;
+  options.tableInMemory = recording.table;
+  TGameRun run(std::move(options));
+  TReplayer replayer(recording);
+  replayer.begin();
+  run.setInput(&replayer);
+  TLastGameScore last;
+  int frames = 0;
+  while (replayer.remaining() > 0 && !run.ended()) {
+    run.step();
+    last.frameDone();
+    ++frames;
+  }
+  replayer.end();
+  return RunSummary("replayed", frames, last.score(), HashGameState());
+}
+
+// A recording kept from before recordings held the table's reads (format 2): a game played to
+// its end, its score named into the table and stored, then the attract loop's visit of the
+// table. It still replays to the line it replayed to when it was made.
+TEST(RecordingTest, AnOlderFormatsRecordingReplaysToTheLineItAlwaysHad) {
+  const std::string file =
+      std::string(std::getenv("STARWRACK_SOURCE_DIR")) + "/tests/data/format2-game.rec";
+  Recording recording;
+  std::string error;
+  ASSERT_TRUE(ReadRecordingFile(file, recording, error)) << error;
+  EXPECT_EQ(ReplayedLine(recording), "replayed 7140 frames, score 3090, state 9a675f40ab6d7bf2\n");
+}
+
 TEST(RecordingTest, ACrashKeepsEveryWholeChunk) {
   TempDir dir;
   const std::string file = dir.file("crash.rec");
@@ -213,6 +407,16 @@ std::string Chunk(const std::string& raw) {
   PutU32(chunk, static_cast<std::uint32_t>(
                     crc32(0, reinterpret_cast<const Bytef*>(raw.data()), raw.size())));
   return chunk + zipped;
+}
+
+// A header as a format-2 file's: its format and CRC written anew.
+std::string AsFormat2(std::string header) {
+  header[8] = 2;
+  header[9] = 0;
+  header.resize(header.size() - 4);
+  PutU32(header, static_cast<std::uint32_t>(crc32(
+                     0, reinterpret_cast<const Bytef*>(header.data()), header.size())));
+  return header;
 }
 
 struct Written {
@@ -283,6 +487,8 @@ TEST(RecordingReaderTest, RefusesEachDamagedFileWithItsReason) {
   std::string otherFormatHigh = whole;
   otherFormatHigh[8] = 0;
   otherFormatHigh[9] = 1;
+  std::string newerFormat = whole;
+  newerFormat[8] = 4;
   // Records written by hand after a good header.
   const std::string frame = std::string("F\x0c\x00", 3);
   const std::string start = std::string("S\x00\x00", 3);
@@ -316,9 +522,10 @@ TEST(RecordingReaderTest, RefusesEachDamagedFileWithItsReason) {
       {"a damaged chunk before a cut end",
        flipped(whole, headerSize + 20).substr(0, whole.size() - 3),
        "the recording's data is damaged"},
-      {"another format", otherFormat, "a recording of format 1, this game reads 2"},
+      {"another format", otherFormat, "a recording of format 1, this game reads formats 2 to 3"},
       {"another format, its high byte", otherFormatHigh,
-       "a recording of format 256, this game reads 2"},
+       "a recording of format 256, this game reads formats 2 to 3"},
+      {"a newer format", newerFormat, "a recording of format 4, this game reads formats 2 to 3"},
       {"another version", older.whole,
        "recorded by STARWRACK 0.9.0, this is 1.0.0: its games play differently"},
       {"no start", sample.header + Chunk(frame + end1), "the recording has no start"},
@@ -343,6 +550,17 @@ TEST(RecordingReaderTest, RefusesEachDamagedFileWithItsReason) {
        "a frame's input is damaged"},
       {"too many events", withFrame(std::string("F\x0c\xff\xff\x01", 5)),
        "a frame's input is damaged"},
+      {"a table's read of unknown kind", withFrame(std::string("T\x08", 2)),
+       "a read of the table is damaged"},
+      {"a table's read cut short", withFrame(std::string("T\x02\x10" "ab", 5)),
+       "a read of the table is damaged"},
+      {"a table's read longer than a table", withFrame(std::string("T\x02\x81\x80\x04", 5)),
+       "a read of the table is damaged"},
+      {"a table's read before the start", sample.header + Chunk(std::string("T\x00", 2) + start),
+       "the recording has no start"},
+      {"a table's read in a format-2 file",
+       AsFormat2(sample.header) + Chunk(start + std::string("T\x00", 2) + frame),
+       "the recording's data is damaged"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -358,6 +576,75 @@ TEST(RecordingReaderTest, RefusesEachDamagedFileWithItsReason) {
   EXPECT_TRUE(ParseRecording(sample.header + Chunk(start + frame + frame), rec, error)) << error;
   EXPECT_FALSE(rec.finished);
   EXPECT_EQ(rec.frames.size(), 2u);
+  // A file of the format before is read, without reads of the table.
+  EXPECT_TRUE(ParseRecording(AsFormat2(sample.header) + Chunk(start + frame + end1), rec, error))
+      << error;
+  EXPECT_EQ(rec.format, 2);
+  EXPECT_TRUE(rec.finished);
+  EXPECT_TRUE(rec.tableReads.empty());
+}
+
+TEST(RecordingReaderTest, ReadsBackTheTablesReadsInTheirOrder) {
+  TempDir dir;
+  using Kind = TableBytes::Kind;
+  const TableBytes first{Kind::Readable, std::string("\x05\x00first", 7)};
+  const TableBytes other{Kind::Readable, "another copy's"};
+  const TableBytes missing{Kind::Missing, {}};
+  const TableBytes unreadable{Kind::Unreadable, {}};
+  const TableBytes tooLarge{Kind::Readable, std::string(64 * 1024 + 1, 'x')};
+  // What the game found, each read a few frames after the one before; a store that could not
+  // write its table among them.
+  const std::vector<TableRead> reads = {
+      {first, false},   {other, false},   {other, true},  {missing, false}, {unreadable, true},
+      {tooLarge, false}, {first, false}, {first, false},
+  };
+  const std::string file = dir.file("reads.rec");
+  TRecordingWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.open(file, StartOf(9, first), error)) << error;
+  writer.addStart(0, {});
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    writer.addFrame(static_cast<std::int64_t>(i) * 12, {});
+    writer.addTableRead(reads[i]);
+  }
+  writer.addFrame(1000, {});
+  ASSERT_TRUE(writer.finish());
+
+  Recording rec;
+  ASSERT_TRUE(ReadRecordingFile(file, rec, error)) << error;
+  EXPECT_EQ(rec.format, Recording::FORMAT_VERSION);
+  EXPECT_EQ(rec.frames.size(), reads.size() + 1);
+  ASSERT_EQ(rec.tableReads.size(), reads.size());
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    SCOPED_TRACE(i);
+    // A table too large to be one is kept as the unreadable file it is to the game.
+    const TableRead expected = i == 5 ? TableRead{unreadable, false} : reads[i];
+    EXPECT_EQ(rec.tableRead(i), expected);
+  }
+  // A read that found the table as the read before it (the first: as the header has it) keeps
+  // no copy of it: five tables for eight reads.
+  EXPECT_EQ(rec.tablesRead.size(), 5u);
+}
+
+TEST(RecordingWriterTest, ARecordingStopsBeforeMoreReadsOfTheTableThanItHolds) {
+  TempDir dir;
+  const std::string file = dir.file("reads.rec");
+  TRecordingWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.open(file, StartOf(9, TableBytes{}), error)) << error;
+  writer.addStart(0, {});
+  writer.addFrame(0, {});
+  for (std::size_t i = 0; i < Recording::MAX_TABLE_READS; ++i) {
+    writer.addTableRead(TableRead{TableBytes{}, false});
+  }
+  writer.addFrame(12, {});
+  writer.addTableRead(TableRead{TableBytes{}, false});
+  writer.addFrame(24, {});
+  EXPECT_FALSE(writer.finish());
+  Recording rec;
+  ASSERT_TRUE(ReadRecordingFile(file + ".part", rec, error)) << error;
+  EXPECT_EQ(rec.frames.size(), 2u);
+  EXPECT_EQ(rec.tableReads.size(), Recording::MAX_TABLE_READS);
 }
 
 // Where each chunk of a file ends, walked by the chunks' lengths from the end of the header.

@@ -7,11 +7,14 @@
 // window opens. A pad's game, as one plugged in on the title plays it, comes back through the
 // real binary: the title offers the pad, and its buttons play. A second copy recording to the
 // same name is refused, and so is anything but a regular file where the recording is written
-// as the game goes; a closing line that cannot be written ends the program with a failure.
+// as the game goes; a closing line that cannot be written ends the program with a failure. A
+// frame that came long after the one before in the recorded run is waited for with the viewer
+// answered all along, and a hold holds that wait.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -307,6 +310,107 @@ TEST(ReplayEndToEnd, APadsGameComesBackThroughTheGame) {
   // Started by the pad and shot with its A: the game scored.
   static const std::regex scored("^831 frames, score [1-9][0-9]*, .*");
   EXPECT_TRUE(std::regex_match(summary, scored)) << summary;
+}
+
+// The title, with nothing pressed, in a recording of a game that stood still for `gapMs` after
+// its second frame (stopped with SIGSTOP, or stalled) and then ran `after` frames more at 85 a
+// second, written as the recorder writes one.
+void WriteStoppedGame(const std::string& path, int gapMs, int after) {
+  Recording header;
+  header.gameVersion = GameVersion();
+  header.seed = 7;
+  TRecordingWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.open(path, header, error)) << error;
+  writer.addStart(0, {});
+  writer.addFrame(0, {});
+  writer.addFrame(12, {});
+  for (int frame = 0; frame < after; ++frame) writer.addFrame(12 + gapMs + frame * 12, {});
+  ASSERT_TRUE(writer.finish());
+}
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Waits until the replay shows the title standing still: two screenshots in a row alike. On
+// every screen of the game the stars move; only a replay waiting out a long recorded frame (or a
+// window nobody draws) shows one frame for longer.
+bool TitleStandsStill(GameProcess& game, const TempDir& dir) {
+  const std::string first = dir.file("still-first.png"), second = dir.file("still-second.png");
+  return WaitFor(20000, [&] {
+    return game.screenshot(first) && game.screenshot(second) && ShowsTitle(first) &&
+           ReadWholeFile(first) == ReadWholeFile(second);
+  });
+}
+
+TEST(ReplayEndToEnd, ALongRecordedFrameIsWaitedForWithTheViewerAnsweredAndAHoldHoldsIt) {
+  XvfbServer x;
+  ASSERT_TRUE(x.ok());
+  TempDir dir;
+  // Ten minutes without a frame: a replay that ends within seconds heard the viewer during
+  // the wait.
+  const std::string stopped = dir.file("stopped.rec");
+  ASSERT_NO_FATAL_FAILURE(WriteStoppedGame(stopped, 10 * 60 * 1000, 20));
+  {
+    GameProcess replay(x.display(), dir.path(), {}, {"-w", "--replay", stopped},
+                       dir.file("escaped.out"));
+    ASSERT_TRUE(replay.waitForWindow(15000));
+    // The frame before the wait stays on the window, and P holds the replay meanwhile.
+    ASSERT_TRUE(TitleStandsStill(replay, dir)) << "the replay never waited on the title";
+    ASSERT_TRUE(replay.key("p"));
+    ASSERT_TRUE(WaitForScreen(replay, dir.file("held.png"), ShowsPaused, 10000))
+        << "P was not heard during the wait";
+    ASSERT_TRUE(replay.key("p"));
+    EXPECT_TRUE(WaitForScreen(
+        replay, dir.file("going-on.png"),
+        [](const std::string& shot) { return ShowsTitle(shot) && !ShowsPaused(shot); }, 10000))
+        << "the replay was not let go";
+    ASSERT_TRUE(replay.key("Escape"));
+    ASSERT_EQ(replay.waitExit(END_LIMIT_MS), 0) << "signal " << replay.endSignal();
+  }
+  // Ended in the wait: after the two frames before it and the one that waited.
+  EXPECT_EQ(Frames(RunSummary(ReadWholeFile(dir.file("escaped.out")), "replayed")), 3)
+      << ReadWholeFile(dir.file("escaped.out"));
+  {
+    GameProcess replay(x.display(), dir.path(), {}, {"-w", "--replay", stopped});
+    ASSERT_TRUE(replay.waitForWindow(15000));
+    ASSERT_TRUE(TitleStandsStill(replay, dir)) << "the replay never waited on the title";
+    ASSERT_TRUE(replay.requestClose());
+    EXPECT_EQ(replay.waitExit(END_LIMIT_MS), 0) << "signal " << replay.endSignal();
+  }
+
+  // Held during a wait of six seconds for longer than that: once let go, the replay waits out
+  // what was left of it when the hold began.
+  constexpr int GAP_MS = 6000;
+  const std::string stalled = dir.file("stalled.rec");
+  ASSERT_NO_FATAL_FAILURE(WriteStoppedGame(stalled, GAP_MS, 20));
+  GameProcess replay(x.display(), dir.path(), {}, {"-w", "--replay", stalled},
+                     dir.file("held.out"));
+  ASSERT_TRUE(replay.waitForWindow(15000));
+  // The wait begins after the window opens; the hold within half a second of P (P is to be
+  // answered within a tenth of one, and a slow machine is given room).
+  const std::int64_t opened = NowMs();
+  ASSERT_TRUE(TitleStandsStill(replay, dir)) << "the replay never waited on the title";
+  ASSERT_TRUE(replay.key("p"));
+  const std::int64_t held = NowMs() + 500;
+  ASSERT_TRUE(WaitForScreen(replay, dir.file("stalled-held.png"), ShowsPaused, 10000))
+      << "the replay was not held";
+  EXPECT_EQ(replay.waitExit(GAP_MS + 500), GameProcess::STILL_RUNNING)
+      << "the held replay ended, signal " << replay.endSignal();
+  const std::int64_t letGo = NowMs();
+  ASSERT_TRUE(replay.key("p"));
+  ASSERT_EQ(replay.waitExit(ReplayLimitMs(20) + GAP_MS), 0) << "signal " << replay.endSignal();
+  const std::int64_t waitedAfter = NowMs() - letGo;
+  const std::int64_t waitedBefore = held - opened;
+  // A slice or two of the wait may be made up for by the frames after the hold.
+  EXPECT_GE(waitedAfter, GAP_MS - waitedBefore - 100)
+      << "the wait ran on while the replay was held (" << waitedBefore
+      << " ms of it may have passed before the hold)";
+  EXPECT_EQ(Frames(RunSummary(ReadWholeFile(dir.file("held.out")), "replayed")), 23)
+      << ReadWholeFile(dir.file("held.out"));
 }
 
 // Runs the binary with `args` in `folder` as on a machine without a display: no X or Wayland

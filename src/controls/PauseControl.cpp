@@ -97,6 +97,12 @@ void TPauseControl::showPausedFrame() {
   FlipScreen(-1);
 }
 
+void TPauseControl::showStillFrame(bool first) {
+  // A paused game's still is the clean frame under its banner already.
+  if (first && !_paused && !_held) keepStill();
+  showPausedFrame();
+}
+
 void TPauseControl::hold(bool on) {
   if (on == _held) return;
   if (on && !_paused) keepStill();

@@ -36,6 +36,12 @@ class TPauseControl {
   /// Goes on, if paused, and lets the copy of the frame go (before the display closes).
   void reset();
 
+  /// A replay waiting out a frame that came long after the one before in the recorded run: the
+  /// frame on screen presented again as it is, without the replay's banner (a paused game keeps
+  /// its own); nothing of the game steps. `first`: the wait begins, and the frame on screen is
+  /// kept for it.
+  void showStillFrame(bool first);
+
   /// The viewer's pause of a replay, outside the game: the frame on screen stays with the
   /// banner and the effects stand still, while the game's own pause and clock are left as the
   /// recording has them. Holding while held changes nothing.

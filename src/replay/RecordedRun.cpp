@@ -16,6 +16,7 @@
 #include "platform/App.h"
 #include "platform/Clock.h"
 #include "platform/Events.h"
+#include "platform/Graphics.h"
 #include "platform/Random.h"
 #include "replay/Recorder.h"
 #include "replay/Replayer.h"
@@ -159,6 +160,7 @@ int ReplayGame(const Recording& recording, StartupOptions options) {
   }
   SetAfterPump([&replayer] { replayer.pumped(); });
   TLastGameScore lastScore;
+  bool waitShown = false;  // the wait for the coming frame has shown its first still frame
   const int frames = RunLoop(
       [&replayer, &recording] {
         if (replayer.stopped() || replayer.exhausted()) return false;
@@ -166,14 +168,31 @@ int ReplayGame(const Recording& recording, StartupOptions options) {
         // the game ended while it was recorded.
         return recording.finished || replayer.remaining() > 0;
       },
-      [&replayer] {
+      [&replayer, &waitShown] {
         pauseControl->hold(replayer.held());
-        if (!replayer.held()) return false;
-        // Still frames while the viewer holds the replay: the recording waits, and the
-        // viewer's volume keys work as in a paused game.
+        // Still frames while the viewer holds the replay, or while a frame that came long
+        // after the one before in the recorded run (the game stopped, or stalled) is waited
+        // for: the recording waits, the viewer's keys and a close request are answered each
+        // slice, and the volume keys work as in a paused game. A hold holds the wait too.
+        double slice = 0;
+        if (replayer.held()) {
+          replayer.holdWait();
+        } else {
+          slice = replayer.waitSlice();
+          if (slice <= 0) {
+            waitShown = false;
+            return false;
+          }
+        }
         replayer.setFeeding(false);
         volumeControl->update();
-        pauseControl->showPausedFrame();
+        if (replayer.held()) {
+          pauseControl->showPausedFrame();
+        } else {
+          PaceNextFrame(slice);
+          pauseControl->showStillFrame(!waitShown);
+          waitShown = true;
+        }
         replayer.setFeeding(true);
         return true;
       },

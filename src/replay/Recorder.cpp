@@ -5,17 +5,24 @@
 
 #include "platform/App.h"
 
-TRecorder::~TRecorder() {
-  if (_listening) Input().setListener(nullptr);
+TRecorder::~TRecorder() { stopListening(); }
+
+void TRecorder::stopListening() {
+  if (!_listening) return;
+  Input().setListener(nullptr);
+  if (TableReads() == this) SetTableReads(nullptr);
+  _listening = false;
 }
 
 bool TRecorder::open(const std::string& path, Recording start, std::string& error) {
   _start = std::move(start);
   _heard.clear();
+  _readsBeforeStart.clear();
   _closeSeen = AppTerminate();
   _begun = false;
   if (!_writer.open(path, _start, error)) return false;
   Input().setListener(this);
+  SetTableReads(this);
   _listening = true;
   return true;
 }
@@ -24,6 +31,9 @@ void TRecorder::started() {
   if (_begun) return;
   _writer.addStart(_start.startClockMs, _heard);
   _heard.clear();
+  // The start record comes first in the file; start-up's read of the table follows it.
+  for (const TableRead& read : _readsBeforeStart) _writer.addTableRead(read);
+  _readsBeforeStart.clear();
   _begun = true;
 }
 
@@ -39,16 +49,22 @@ void TRecorder::capture(std::int64_t clockMs) {
 }
 
 bool TRecorder::finish() {
-  if (_listening) Input().setListener(nullptr);
-  _listening = false;
+  stopListening();
   started();
   return _writer.finish();
 }
 
 void TRecorder::abandon() {
-  if (_listening) Input().setListener(nullptr);
-  _listening = false;
+  stopListening();
   _writer.abandon();
+}
+
+void TRecorder::tableRead(const TableRead& read) {
+  if (_begun) {
+    _writer.addTableRead(read);
+  } else {
+    _readsBeforeStart.push_back(read);
+  }
 }
 
 void TRecorder::add(RecordedEvent::Kind kind, int a, int b, float x, float y) {

@@ -1,7 +1,8 @@
 // Records the running game: hears every change of the input state from outside and, at each
 // moment input arrives (once a frame, after the window's events are pumped), writes the clock's
 // reading, that input and a new close request as one frame of the recording. A stick's motions
-// within one frame are kept as the last of them, which is all the game reads.
+// within one frame are kept as the last of them, which is all the game reads. Every read of the
+// table's file is written as it happens, between the frames.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,9 @@
 
 #include "platform/Input.h"
 #include "replay/Recording.h"
+#include "screens/TableBytes.h"
 
-class TRecorder : public IInputListener {
+class TRecorder : public IInputListener, public TTableReads {
  public:
   TRecorder() = default;
   ~TRecorder() override;
@@ -19,9 +21,9 @@ class TRecorder : public IInputListener {
   TRecorder& operator=(const TRecorder&) = delete;
 
   /// Creates the file with what the game starts from (`start`: version, seed, table, start
-  /// clock; its events are ignored) and starts hearing the input state. Call before start-up,
-  /// so that the joysticks found there are kept. False, with `error`, when the file cannot be
-  /// made.
+  /// clock; its events are ignored) and starts hearing the input state and the table's reads.
+  /// Call before start-up, so that the joysticks found there and its read of the table are
+  /// kept. False, with `error`, when the file cannot be made.
   bool open(const std::string& path, Recording start, std::string& error);
   /// Writes the start: the input heard so far. Call once start-up is done.
   void started();
@@ -50,12 +52,17 @@ class TRecorder : public IInputListener {
   void padButtonPressed(int port, PadButton button) override;
   void padButtonReleased(int port, PadButton button) override;
 
+  void tableRead(const TableRead& read) override;
+
  private:
   void add(RecordedEvent::Kind kind, int a = 0, int b = 0, float x = 0, float y = 0);
+  /// Stops hearing the input state and the table's reads.
+  void stopListening();
 
   TRecordingWriter _writer;
   Recording _start;
   std::vector<RecordedEvent> _heard;
+  std::vector<TableRead> _readsBeforeStart;  ///< the table's reads during start-up
   bool _listening = false;
   bool _begun = false;
   bool _closeSeen = false;

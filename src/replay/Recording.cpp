@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -32,6 +33,7 @@ constexpr std::size_t MAX_FRAMES = Recording::MAX_FRAMES;
 constexpr std::uint32_t MAX_EVENTS_PER_FRAME = Recording::MAX_EVENTS_PER_FRAME;
 constexpr std::size_t MAX_TOTAL_RAW = Recording::MAX_TOTAL_RAW;
 constexpr std::size_t MAX_EVENTS = Recording::MAX_EVENTS;
+constexpr std::size_t MAX_TABLE_READS = Recording::MAX_TABLE_READS;
 constexpr std::uintmax_t MAX_FILE_BYTES = 256u << 20;
 // A chunk's lengths and CRC, before its packed bytes.
 constexpr std::size_t CHUNK_HEAD_BYTES = 12;
@@ -42,12 +44,33 @@ constexpr std::size_t WRITER_CHUNK_RAW_BYTES = MAX_CHUNK_BYTES / 2;
 // The largest record of one event (a stick's motion) and of a record's tag and numbers.
 constexpr std::size_t MAX_EVENT_BYTES = 10;
 constexpr std::size_t MAX_RECORD_HEAD_BYTES = 1 + 5 + 5;
-static_assert(WRITER_CHUNK_RAW_BYTES + 2 * (MAX_RECORD_HEAD_BYTES +
-                                            MAX_EVENTS_PER_FRAME * MAX_EVENT_BYTES) <
+// A read of the table: its tag, how it found the table, and the table's length and bytes.
+constexpr std::size_t MAX_TABLE_RECORD_BYTES = 1 + 1 + 5 + MAX_TABLE_BYTES;
+// The writer ends a chunk early after a table's read too, so the record that passes the mark
+// is a frame's or a table's, and the end record may follow either.
+static_assert(WRITER_CHUNK_RAW_BYTES +
+                      2 * std::max(MAX_RECORD_HEAD_BYTES + MAX_EVENTS_PER_FRAME * MAX_EVENT_BYTES,
+                                   MAX_TABLE_RECORD_BYTES) <
                   MAX_CHUNK_BYTES - MAX_CHUNK_BYTES / 64,
               "a chunk's records fit in a chunk, packed or not");
 
-constexpr char START = 'S', FRAME = 'F', END = 'E';
+constexpr char START = 'S', FRAME = 'F', END = 'E', TABLE = 'T';
+
+// How a read of the table found it: as the read before it (or, first, as the header has it),
+// or missing, readable (its length and bytes follow) or unreadable; and a flag for a store
+// that could not write the table.
+constexpr unsigned TABLE_AS_BEFORE = 0, TABLE_MISSING = 1, TABLE_READABLE = 2,
+                   TABLE_UNREADABLE = 3, TABLE_HOW = 3, TABLE_WRITE_FAILED = 4;
+
+// The table as a recording keeps it: one too large to be one is kept as the unreadable file it
+// is to the game.
+TableBytes Kept(const TableBytes& table) {
+  if (table.kind == TableBytes::Kind::Readable && table.bytes.size() > MAX_TABLE_BYTES) {
+    return TableBytes{TableBytes::Kind::Unreadable, {}};
+  }
+  if (table.kind != TableBytes::Kind::Readable) return TableBytes{table.kind, {}};
+  return table;
+}
 
 // ---- writing ---------------------------------------------------------------------------------
 
@@ -286,6 +309,33 @@ bool ReadRecords(const std::string& raw, bool firstChunk, Recording& rec, bool& 
       if (!ReadEvents(in, rec.events, error)) return false;
       frame.eventCount = static_cast<std::uint32_t>(rec.events.size() - frame.firstEvent);
       rec.frames.push_back(frame);
+    } else if (tag == TABLE && rec.format >= 3) {
+      if (rec.tableReads.size() >= MAX_TABLE_READS) return Fail(error, "the recording is too long");
+      const unsigned how = in.u8();
+      if (!in.ok() || (how & ~(TABLE_HOW | TABLE_WRITE_FAILED)) != 0) {
+        return Fail(error, "a read of the table is damaged");
+      }
+      if ((how & TABLE_HOW) == TABLE_AS_BEFORE) {
+        // The first read found the table the recording started with.
+        if (rec.tablesRead.empty()) rec.tablesRead.push_back(rec.table);
+      } else {
+        TableBytes found;
+        found.kind = (how & TABLE_HOW) == TABLE_MISSING    ? TableBytes::Kind::Missing
+                     : (how & TABLE_HOW) == TABLE_READABLE ? TableBytes::Kind::Readable
+                                                          : TableBytes::Kind::Unreadable;
+        if (found.kind == TableBytes::Kind::Readable) {
+          const std::uint64_t length = in.varint();
+          if (!in.ok() || length > MAX_TABLE_BYTES || length > in.left()) {
+            return Fail(error, "a read of the table is damaged");
+          }
+          found.bytes = in.bytes(static_cast<std::size_t>(length));
+        }
+        rec.tablesRead.push_back(std::move(found));
+      }
+      RecordedTableRead read;
+      read.table = static_cast<std::uint32_t>(rec.tablesRead.size() - 1);
+      read.writeFailed = (how & TABLE_WRITE_FAILED) != 0;
+      rec.tableReads.push_back(read);
     } else if (tag == END) {
       endFrames = in.varint();
       if (!in.ok()) return Fail(error, "the recording's end is damaged");
@@ -310,10 +360,13 @@ bool ParseRecording(const std::string& bytes, Recording& rec, std::string& error
   }
   const unsigned format = in.u16();
   if (!in.ok()) return Fail(error, "the recording is cut off in its header");
-  if (format != Recording::FORMAT_VERSION) {
-    return Fail(error, "a recording of format " + std::to_string(format) + ", this game reads " +
+  if (format < Recording::OLDEST_FORMAT_VERSION || format > Recording::FORMAT_VERSION) {
+    return Fail(error, "a recording of format " + std::to_string(format) +
+                           ", this game reads formats " +
+                           std::to_string(Recording::OLDEST_FORMAT_VERSION) + " to " +
                            std::to_string(Recording::FORMAT_VERSION));
   }
+  rec.format = static_cast<std::uint16_t>(format);
   const std::size_t versionLength = in.u8();
   rec.gameVersion = in.bytes(versionLength);
   const std::uint32_t seed = in.u32();
@@ -517,14 +570,10 @@ bool TRecordingWriter::open(const std::string& path, const Recording& start,
   PutU8(header, static_cast<unsigned>(start.gameVersion.size()));
   header += start.gameVersion;
   PutU32(header, static_cast<std::uint32_t>(start.seed));
-  const bool readable = start.table.kind == TableBytes::Kind::Readable &&
-                        start.table.bytes.size() <= MAX_TABLE_BYTES;
-  // A table too large to be one plays as the unreadable file it is to the game.
-  PutU8(header, static_cast<unsigned>(readable || start.table.kind == TableBytes::Kind::Missing
-                                          ? start.table.kind
-                                          : TableBytes::Kind::Unreadable));
-  PutU32(header, readable ? static_cast<std::uint32_t>(start.table.bytes.size()) : 0);
-  if (readable) header += start.table.bytes;
+  _lastTable = Kept(start.table);
+  PutU8(header, static_cast<unsigned>(_lastTable.kind));
+  PutU32(header, static_cast<std::uint32_t>(_lastTable.bytes.size()));
+  header += _lastTable.bytes;
   PutU32(header, Crc(header));
   if (std::fwrite(header.data(), 1, header.size(), _file) != header.size() ||
       std::fflush(_file) != 0) {
@@ -564,6 +613,36 @@ void TRecordingWriter::addFrame(std::int64_t clockMs, const std::vector<Recorded
   _events += events.size();
   ++_frames;
   addRecord(record, true);
+}
+
+void TRecordingWriter::addTableRead(const TableRead& read) {
+  if (_stopped) return;
+  TableBytes found = Kept(read.found);
+  std::string record(1, TABLE);
+  const unsigned failed = read.writeFailed ? TABLE_WRITE_FAILED : 0;
+  if (found == _lastTable) {
+    PutU8(record, TABLE_AS_BEFORE | failed);
+  } else {
+    const unsigned how = found.kind == TableBytes::Kind::Missing    ? TABLE_MISSING
+                         : found.kind == TableBytes::Kind::Readable ? TABLE_READABLE
+                                                                    : TABLE_UNREADABLE;
+    PutU8(record, how | failed);
+    if (found.kind == TableBytes::Kind::Readable) {
+      PutVarint(record, found.bytes.size());
+      record += found.bytes;
+    }
+  }
+  if (_tableReads >= MAX_TABLE_READS) {
+    stop("the table was read more often than a recording holds");
+    return;
+  }
+  if (!fits(record.size(), 0)) return;
+  ++_tableReads;
+  _lastTable = std::move(found);
+  _raw += record;
+  // A chunk may end with a table's read when it holds a lot: a few of them, each the size of
+  // the largest table, fill half a chunk.
+  if (_raw.size() >= WRITER_CHUNK_RAW_BYTES) writeChunk();
 }
 
 bool TRecordingWriter::fits(std::size_t recordBytes, std::size_t eventCount) {

@@ -1,10 +1,12 @@
 // A recorded game: what the game found at start-up (its version, the seed, the high-score
-// table's file) and, for every moment input arrived (once a frame, when the window's events are
-// pumped), the clock's reading and the input that arrived then. Played back from the same start,
-// the game plays the same frames.
+// table's file), for every moment input arrived (once a frame, when the window's events are
+// pumped) the clock's reading and the input that arrived then, and every read of the table's
+// file during the run (another copy of the game may store a score into it meanwhile). Played
+// back from the same start, the game plays the same frames.
 //
 // The file: a header (magic, format version, game version, seed, table, and a CRC of them), then
-// chunks of about a second of play, each a zlib stream with its lengths and a CRC of its bytes.
+// chunks of about a second of play, each a zlib stream with its lengths and a CRC of its bytes,
+// holding the frames and the table's reads in the order they came.
 // Every chunk is complete on the disk once written, so a game that crashes while recording
 // leaves every chunk before the crash; a finished recording ends with an end record that counts
 // its frames. A file cut off at its end, between chunks or inside the last one, reads as far as
@@ -53,10 +55,19 @@ struct RecordedFrame {
   std::uint32_t eventCount = 0;
 };
 
+/// One read of the table's file in the recorded run.
+struct RecordedTableRead {
+  std::uint32_t table = 0;   ///< what it found: an index into Recording::tablesRead
+  bool writeFailed = false;  ///< a store that could not write the table
+};
+
 struct Recording {
   // Format 2 records the window's focus coming back: a format-1 file, without it, would replay
-  // as if the focus never came back once lost.
-  static constexpr std::uint16_t FORMAT_VERSION = 2;
+  // as if the focus never came back once lost. Format 3 records every read of the table's file
+  // during the run; a format-2 file, without them, still replays against the table it started
+  // from, as it always did.
+  static constexpr std::uint16_t FORMAT_VERSION = 3;
+  static constexpr std::uint16_t OLDEST_FORMAT_VERSION = 2;
 
   // A frame's input is what arrived between two frames. Once a stick's motions are kept as
   // one per frame, a few dozen is a busy frame; thousands are a stall of minutes with keys
@@ -70,6 +81,9 @@ struct Recording {
   // long: eight hours of play take a few megabytes and a few hundred thousand events.
   static constexpr std::size_t MAX_TOTAL_RAW = 64u << 20;
   static constexpr std::size_t MAX_EVENTS = 4u << 20;
+  // The table is read at start-up, on every visit and at every store: a visit every few
+  // seconds of the attract loop makes a few thousand reads in eight hours.
+  static constexpr std::size_t MAX_TABLE_READS = 1u << 16;
 
   std::string gameVersion;
   int seed = 0;
@@ -78,7 +92,16 @@ struct Recording {
   std::vector<RecordedEvent> startEvents;  ///< input that arrived during start-up (joysticks)
   std::vector<RecordedFrame> frames;
   std::vector<RecordedEvent> events;     ///< every frame's events, one after another
+  /// The tables the reads found, each kept once for reads in a row that found it alike.
+  std::vector<TableBytes> tablesRead;
+  std::vector<RecordedTableRead> tableReads;  ///< the reads of the table, in order
   bool finished = false;                 ///< ended by its end record, not cut off by a crash
+  std::uint16_t format = FORMAT_VERSION;  ///< the format of the file it was read from
+
+  /// The table's read i (below tableReads.size()) as the game made it.
+  TableRead tableRead(std::size_t i) const {
+    return TableRead{tablesRead[tableReads[i].table], tableReads[i].writeFailed};
+  }
 };
 
 /// The version of this game, as recordings name it.
@@ -118,6 +141,10 @@ class TRecordingWriter {
   void addStart(std::int64_t clockMs, const std::vector<RecordedEvent>& events);
   /// Adds one frame with its events; once the recording has stopped, nothing.
   void addFrame(std::int64_t clockMs, const std::vector<RecordedEvent>& events);
+  /// Adds a read of the table's file, after the start; once the recording has stopped,
+  /// nothing. A read that found the table as the one before it (or, first, as the header has
+  /// it) takes two bytes.
+  void addTableRead(const TableRead& read);
   /// Writes the end record and the last chunk, and puts the file in its place. False (said on
   /// stderr) when the recording could not be written whole: it stopped, and the ".part" file
   /// keeps the frames before.
@@ -153,6 +180,8 @@ class TRecordingWriter {
   long _bytesInFile = 0;       ///< the header and the whole chunks written
   std::size_t _rawWritten = 0;  ///< the records' bytes of those chunks
   std::size_t _events = 0;      ///< the frames' events added
+  std::size_t _tableReads = 0;  ///< the table's reads added
+  TableBytes _lastTable;        ///< as the last read found it (the header's before the first)
   std::int64_t _lastClockMs = 0;
   bool _failed = false;   ///< a write failed: nothing more is written
   bool _stopped = false;  ///< a write failed or a limit was reached: no more frames are added

@@ -1,5 +1,7 @@
 #include "replay/Replayer.h"
 
+#include <algorithm>
+
 #include "controls/PauseControl.h"
 #include "platform/App.h"
 #include "platform/Graphics.h"
@@ -10,6 +12,7 @@ void TReplayer::begin() {
   _clock.set(_recording.startClockMs);
   SetClock(&_clock);
   SetLiveInput(&_live);
+  SetTableReads(this);
   _begun = true;
   for (const RecordedEvent& event : _recording.startEvents) apply(event);
 }
@@ -17,6 +20,7 @@ void TReplayer::begin() {
 void TReplayer::end() {
   if (!_begun) return;
   _begun = false;
+  if (TableReads() == this) SetTableReads(nullptr);
   SetLiveInput(nullptr);
   SetClock(nullptr);
 }
@@ -35,15 +39,39 @@ void TReplayer::pumped() {
   }
   const RecordedFrame& frame = _recording.frames[_next];
   // Each frame lasts as long as it did in the recorded run. The first one's reading came
-  // after the recorded run's start-up, which took its own time.
+  // after the recorded run's start-up, which took its own time. A long one is mostly waited
+  // out in still frames, so that the viewer is answered meanwhile.
+  _waitMs = 0;
+  _waitMarked = false;
   if (_next > 0) {
-    PaceNextFrame(static_cast<double>(frame.clockMs - _recording.frames[_next - 1].clockMs));
+    const double length =
+        static_cast<double>(frame.clockMs - _recording.frames[_next - 1].clockMs);
+    const double now = length > LONGEST_WHOLE_WAIT_MS ? WAIT_SLICE_MS : length;
+    _waitMs = length - now;
+    PaceNextFrame(now);
   }
   ++_next;
   _clock.set(frame.clockMs);
   for (std::uint32_t i = 0; i < frame.eventCount; ++i) {
     apply(_recording.events[frame.firstEvent + i]);
   }
+}
+
+double TReplayer::waitSlice() {
+  const auto now = std::chrono::steady_clock::now();
+  if (_waitMarked) {
+    _waitMs -= std::chrono::duration<double, std::milli>(now - _waitMark).count();
+  }
+  _waitMark = now;
+  _waitMarked = true;
+  if (_waitMs <= 0) _waitMs = 0;
+  return std::min(_waitMs, WAIT_SLICE_MS);
+}
+
+bool TReplayer::recordedTableRead(TableRead& read) {
+  if (_nextTableRead >= _recording.tableReads.size()) return false;
+  read = _recording.tableRead(_nextTableRead++);
+  return true;
 }
 
 void TReplayer::apply(const RecordedEvent& e) {

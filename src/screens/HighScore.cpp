@@ -107,6 +107,22 @@ bool InsertEntry(Names& names, Values& values, const std::string& name, int valu
   return false;
 }
 
+// The table a file holds: a missing file holds the default table, an unreadable one none (false).
+bool TableIn(const TableBytes& stored, Names& names, Values& values) {
+  switch (stored.kind) {
+    case TableBytes::Kind::Missing:
+      names.fill("AAA");
+      values.fill(0);
+      return true;
+    case TableBytes::Kind::Readable:
+      ReadTableText(RC4(stored.bytes, HIGHSCORE_CIPHER_KEY), names, values);
+      return true;
+    case TableBytes::Kind::Unreadable:
+      break;
+  }
+  return false;
+}
+
 // The lock beside the file that a link leads to, where that file is replaced.
 std::string LockPathOf(const std::string& file) {
   return FollowLinks(file) + std::string(HIGHSCORE_LOCK_SUFFIX);
@@ -148,7 +164,22 @@ void THighScore::ReadFromFile() {
 bool THighScore::LoadFile() {
   takeNewEntry();
   const auto before = std::make_pair(scoreNames, scoreValues);
-  if (!(scoreMemory ? LoadFromMemory(before) : LoadFromFile(before))) return false;
+  TTableReads* reads = TableReads();
+  TableRead recorded;
+  bool loaded = false;
+  if (reads && reads->recordedTableRead(recorded)) {
+    // A replay: the file as the recorded run found it here, which the table in memory stands
+    // for from now on.
+    if (scoreMemory) *scoreMemory = recorded.found;
+    loaded = LoadFromBytes(recorded.found, before);
+  } else if (scoreMemory) {
+    loaded = LoadFromMemory(before);
+  } else {
+    TableBytes found;
+    loaded = LoadFromFile(before, found);
+    if (reads) reads->tableRead(TableRead{found});
+  }
+  if (!loaded) return false;
   // What this run could not store yet is still its table.
   for (const Entry& entry : _unstored) {
     InsertEntry(scoreNames, scoreValues, entry.name, entry.value);
@@ -158,7 +189,7 @@ bool THighScore::LoadFile() {
 
 // Only a missing file may be created with the default table, and only a regular file is read:
 // whatever else stands under the name (a folder, a file we may not read) is left alone.
-bool THighScore::LoadFromFile(const TableSnapshot& before) {
+bool THighScore::LoadFromFile(const TableSnapshot& before, TableBytes& found) {
   // No file name: the table is kept in memory only.
   const FileKind kind = scoreFile.empty() ? FileKind::Other : KindOfFile(scoreFile);
   if (kind == FileKind::Regular) HighScoreFile = ReadFile(scoreFile);
@@ -173,17 +204,14 @@ bool THighScore::LoadFromFile(const TableSnapshot& before) {
     if (KindOfFile(scoreFile) == FileKind::Regular) HighScoreFile = ReadFile(scoreFile);
   }
   if (!HighScoreFile) {
-    // Nothing to read: the table stays as it was, which at start-up means the default table.
-    scoreNames = before.first;
-    scoreValues = before.second;
-    if (TableIsBlank()) initScoreTable();
-    return false;
+    const bool missing = !scoreFile.empty() && KindOfFile(scoreFile) == FileKind::Missing;
+    found = TableBytes{missing ? TableBytes::Kind::Missing : TableBytes::Kind::Unreadable, {}};
+    return LoadFromBytes(found, before);
   }
   ReadFromFile();
-  RC4SingleString();
   CloseStream(HighScoreFile);
-  convertStringToTable();
-  return true;
+  found = TableBytes{TableBytes::Kind::Readable, SingleString};
+  return LoadFromBytes(found, before);
 }
 
 bool THighScore::LoadFromMemory(const TableSnapshot& before) {
@@ -192,13 +220,18 @@ bool THighScore::LoadFromMemory(const TableSnapshot& before) {
     initScoreTable();
     writeTable();
   }
-  if (scoreMemory->kind != TableBytes::Kind::Readable) {
+  return LoadFromBytes(*scoreMemory, before);
+}
+
+bool THighScore::LoadFromBytes(const TableBytes& found, const TableSnapshot& before) {
+  if (found.kind != TableBytes::Kind::Readable) {
+    // Nothing to read: the table stays as it was, which at start-up means the default table.
     scoreNames = before.first;
     scoreValues = before.second;
     if (TableIsBlank()) initScoreTable();
     return false;
   }
-  SingleString = scoreMemory->bytes;
+  SingleString = found.bytes;
   RC4SingleString();
   convertStringToTable();
   return true;
@@ -239,49 +272,44 @@ bool THighScore::writeTable() {
   return false;
 }
 
-bool THighScore::readStored(TableSnapshot& table) const {
-  std::string bytes;
-  bool missing = false;
-  if (scoreMemory) {
-    if (scoreMemory->kind == TableBytes::Kind::Unreadable) return false;
-    missing = scoreMemory->kind == TableBytes::Kind::Missing;
-    bytes = scoreMemory->bytes;
-  } else {
-    const FileKind kind = scoreFile.empty() ? FileKind::Other : KindOfFile(scoreFile);
-    if (kind == FileKind::Other) return false;
-    missing = kind == FileKind::Missing;
-    if (!missing) {
-      TStreamPtr file = ReadFile(scoreFile);
-      if (!file) return false;
-      const long size = file->Size();
-      if (size > 0) bytes = file->ReadString(size);
-      CloseStream(file);
-    }
-  }
-  if (missing) {
-    table.first.fill("AAA");
-    table.second.fill(0);
-  } else {
-    ReadTableText(RC4(bytes, HIGHSCORE_CIPHER_KEY), table.first, table.second);
-  }
-  return true;
+TableBytes THighScore::storedNow() const {
+  if (scoreMemory) return *scoreMemory;
+  if (scoreFile.empty()) return TableBytes{TableBytes::Kind::Unreadable, {}};
+  return ReadTableBytes(scoreFile);
 }
 
 bool THighScore::storeNewEntries() {
   takeNewEntry();
   if (_unstored.empty()) return true;  // a visit that added no score leaves the file alone
+  TTableReads* reads = TableReads();
+  TableRead read;
+  // A replay stores into the table as the recorded run found the file here, and fails where
+  // that run failed to write.
+  const bool replayed = reads && reads->recordedTableRead(read);
+  // What this store found and did, for a recording; told however the store ends.
+  const auto tell = [&] {
+    if (reads && !replayed) reads->tableRead(read);
+  };
   std::optional<TFileLock> lock;
-  if (!scoreMemory && !scoreFile.empty()) {
-    lock.emplace(LockPathOf(scoreFile));
-    if (lock->busy()) {
-      ReportUnsaved(scoreFile + " is kept locked by another copy of the game");
-      return false;
+  if (replayed) {
+    if (scoreMemory) *scoreMemory = read.found;
+  } else {
+    if (!scoreMemory && !scoreFile.empty()) {
+      lock.emplace(LockPathOf(scoreFile));
+      if (lock->busy()) {
+        ReportUnsaved(scoreFile + " is kept locked by another copy of the game");
+        read.found = TableBytes{TableBytes::Kind::Unreadable, {}};
+        tell();
+        return false;
+      }
     }
+    // Another copy may have stored scores since this one read the file: they stay.
+    read.found = storedNow();
   }
-  // Another copy may have stored scores since this one read the file: they stay.
   TableSnapshot stored;
-  if (!readStored(stored)) {
+  if (!TableIn(read.found, stored.first, stored.second)) {
     ReportUnsaved(scoreFile.empty() ? "no file is named for it" : scoreFile + " cannot be read");
+    tell();
     return false;
   }
   TableSnapshot merged = stored;
@@ -291,7 +319,15 @@ bool THighScore::storeNewEntries() {
   scoreNames = merged.first;
   scoreValues = merged.second;
   // Scores that no longer earn a place there change nothing.
-  if (merged != stored && !writeTable()) return false;
+  if (merged != stored) {
+    if (!replayed) {
+      read.writeFailed = !writeTable();
+    } else if (!read.writeFailed) {
+      writeTable();
+    }
+  }
+  tell();
+  if (read.writeFailed) return false;
   _unstored.clear();
   return true;
 }

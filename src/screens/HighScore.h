@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/Stream.h"
+#include "screens/TableBytes.h"
 #include "screens/InfoScreen.h"
 
 class TGInput;
@@ -106,15 +107,18 @@ class THighScore : public TInfoScreen {
     std::string name;
     int value;
   };
-  /// LoadFile from scoreFile; the table as it was before being `before`.
-  bool LoadFromFile(const TableSnapshot& before);
+  /// LoadFile from scoreFile; the table as it was before being `before`. `found`: what the
+  /// file held, or that it was missing or could not be read.
+  bool LoadFromFile(const TableSnapshot& before, TableBytes& found);
   /// LoadFile for a replay: from scoreMemory, the table as it was before being `before`.
   bool LoadFromMemory(const TableSnapshot& before);
+  /// The table from `found`; when it is not readable, the table as it was before (`before`),
+  /// or the default table at start-up. True when the table came from `found`.
+  bool LoadFromBytes(const TableBytes& found, const TableSnapshot& before);
   /// The entry that insertScore put in, with the name its row has now, joins the unstored ones.
   void takeNewEntry();
-  /// The table as it is stored at this moment (a missing file: the default table); false when
-  /// what stands there cannot be read.
-  bool readStored(TableSnapshot& table) const;
+  /// The table's file as it stands at this moment (a replay's: the table in memory).
+  TableBytes storedNow() const;
   /// saveFile without the lock, for a caller that holds it.
   bool writeTable();
 

@@ -20,3 +20,16 @@ TableBytes ReadTableBytes(const std::string& path) {
   table.kind = TableBytes::Kind::Readable;
   return table;
 }
+
+namespace {
+
+TTableReads*& TableReadsSlot() {
+  static TTableReads* reads = nullptr;
+  return reads;
+}
+
+}  // namespace
+
+void SetTableReads(TTableReads* reads) { TableReadsSlot() = reads; }
+
+TTableReads* TableReads() { return TableReadsSlot(); }

@@ -12,6 +12,8 @@ import zlib
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "RecordingFileFuzz")
 VERSION = b"1.0.0"
 FORMAT = 2
+# Format 3 keeps the reads of the table's file between the frames.
+TABLE_READS_FORMAT = 3
 
 
 def varint(value: int) -> bytes:
@@ -23,8 +25,9 @@ def varint(value: int) -> bytes:
     return bytes(out)
 
 
-def header(version: bytes = VERSION, seed: int = 7, table: bytes = b"", kind: int = 1) -> bytes:
-    head = b"SWRKRPLY" + struct.pack("<H", FORMAT) + bytes([len(version)]) + version
+def header(version: bytes = VERSION, seed: int = 7, table: bytes = b"", kind: int = 1,
+           fmt: int = FORMAT) -> bytes:
+    head = b"SWRKRPLY" + struct.pack("<H", fmt) + bytes([len(version)]) + version
     head += struct.pack("<IBI", seed, kind, len(table)) + table
     return head + struct.pack("<I", zlib.crc32(head))
 
@@ -64,6 +67,11 @@ def main() -> None:
         "other-version": header(version=b"0.9.0") + chunk(start + frame(1) + b"E" + varint(1)),
         "bit-flipped": bytes(b ^ 4 if k == 60 else b for k, b in enumerate(finished)),
         "empty": b"",
+        # Reads of the table: as before, readable with its bytes, missing with a failed store,
+        # unreadable.
+        "table-reads": header(table=table, fmt=TABLE_READS_FORMAT) + chunk(
+            start + b"T\x00" + frame(12) + b"T\x02" + varint(5) + b"table" + frame(12)
+            + b"T\x05" + b"T\x03" + frames + b"E" + varint(42)),
     }
     for name, data in seeds.items():
         with open(os.path.join(OUT, name + ".rec"), "wb") as f:
