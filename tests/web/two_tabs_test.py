@@ -4,8 +4,8 @@
 Each tab keeps the saved files in a memory of its own; what one tab stores must not erase what
 the other stored, and the next table a tab stores holds the other's scores. Games are played in
 Debian's headless Chromium as in browser_test.py, whose helpers these tests use; here the
-high-score table is read from IndexedDB. A browser with almost no room left for the page's
-storage shows how a failed save is said.
+high-score table is read from IndexedDB. A storage that gives a save up shows how the failure is
+said.
 
     /usr/bin/python3 tests/web/two_tabs_test.py [--build-web DIR] [-v] [-k PATTERN]
 """
@@ -242,42 +242,73 @@ class TwoTabs(PageTest):
         self.assertEqual(errors, [])
 
 
-class FullStorage(PageTest):
-    """The page's origin given almost no room: a save fails."""
+class FailingStorage(PageTest):
+    """The browser's storage giving a save up, as a full disk makes it: the transaction ends in
+    an abort, either while its writes wait (each of them then fails with an error too) or once
+    they are all done (no error but the abort)."""
+
+    # Put into the page: while `starwrackGiveUp` names a way, the storage gives up the next
+    # transaction that writes.
+    GIVE_UP = '''
+        var realPut = IDBObjectStore.prototype.put;
+        var waiting = new Map();
+        window.starwrackGiveUp = null;
+        IDBObjectStore.prototype.put = function () {
+          var request = realPut.apply(this, arguments);
+          var transaction = this.transaction;
+          if (!window.starwrackGiveUp) return request;
+          waiting.set(transaction, (waiting.get(transaction) || 0) + 1);
+          request.addEventListener('success', function () {
+            var left = waiting.get(transaction) - 1;
+            waiting.set(transaction, left);
+            if (window.starwrackGiveUp === 'at the first write' || left === 0) {
+              try { transaction.abort(); } catch (e) {}
+            }
+          });
+          return request;
+        };
+    '''
 
     def test_a_failed_save_is_said_once_and_play_goes_on(self):
         b = self.browser
         b.load()
-        b.driver.get_log('browser')
-        b.driver.execute_cdp_cmd('Storage.overrideQuotaForOrigin', {
-            'origin': self.server.url.rstrip('/'), 'quotaSize': 1})
-        b.tap(Keys.F6)
-        said = []
+        b.run(self.GIVE_UP)
+        for way in ('at the first write', 'once every write is done'):
+            with self.subTest(way=way):
+                b.driver.get_log('browser')
+                b.run('window.starwrackGiveUp = arguments[0];', way)
+                b.tap(Keys.F6)
+                said = []
 
-        def failures():
-            said.extend(e['message'] for e in b.driver.get_log('browser')
-                        if e['level'] == 'SEVERE')
-            return said
-        web.wait_for('the failed save in the console', failures, 10, every=0.1)
-        # A transaction of the test's own, begun after the failed save's, ends after it: every
-        # word of that save is in the console by then.
-        b.run_async('''
-            var done = arguments[arguments.length - 1];
-            var open = indexedDB.open(arguments[0]);
-            open.onsuccess = function () {
-              var t = open.result.transaction(['FILE_DATA'], 'readonly');
-              t.objectStore('FILE_DATA').get('');
-              t.oncomplete = t.onabort = function () { open.result.close(); done(); };
-            };
-            open.onerror = function () { done(); };
-        ''', web.TABLE_DATABASE)
-        failures()
-        self.assertEqual(len(said), 1, said)
-        self.assertIn('could not be saved', said[0])
-        frames = b.frames()[0]
-        web.wait_for('frames after the failed save', lambda: b.frames()[0] > frames + 30, 10)
-        b.driver.execute_cdp_cmd('Storage.overrideQuotaForOrigin', {
-            'origin': self.server.url.rstrip('/')})
+                def failures():
+                    said.extend(e['message'] for e in b.driver.get_log('browser')
+                                if e['level'] == 'SEVERE')
+                    return said
+                web.wait_for('the failed save in the console', failures, 10, every=0.1)
+                # A transaction of the test's own, begun after the failed save's, ends after
+                # it: every word of that save is in the console by then.
+                b.run_async('''
+                    var done = arguments[arguments.length - 1];
+                    var open = indexedDB.open(arguments[0]);
+                    open.onsuccess = function () {
+                      var t = open.result.transaction(['FILE_DATA'], 'readonly');
+                      t.objectStore('FILE_DATA').get('');
+                      t.oncomplete = t.onabort = function () { open.result.close(); done(); };
+                    };
+                    open.onerror = function () { done(); };
+                ''', web.TABLE_DATABASE)
+                failures()
+                self.assertEqual(len(said), 1, said)
+                self.assertIn('could not be saved', said[0])
+                # The game plays on, and its next save is stored.
+                b.run('window.starwrackGiveUp = null;')
+                frames = b.frames()[0]
+                web.wait_for('frames after the failed save', lambda: b.frames()[0] > frames + 30,
+                             10)
+                settings = self.stored_record(SETTINGS_PATH)
+                b.tap(Keys.F6)
+                web.wait_for('the settings saved after the failure',
+                             lambda: self.stored_record(SETTINGS_PATH) != settings, 10, every=0.1)
 
 
 def main():
