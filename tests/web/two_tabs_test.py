@@ -243,29 +243,35 @@ class TwoTabs(PageTest):
 
 
 class FailingStorage(PageTest):
-    """The browser's storage giving a save up, as a full disk makes it: the transaction ends in
-    an abort, either while its writes wait (each of them then fails with an error too) or once
-    they are all done (no error but the abort)."""
+    """The browser's storage refusing a save, as a full disk makes it: each write of the save
+    fails with an error, or the writes are done but the transaction ends in an abort."""
 
-    # Put into the page: while `starwrackGiveUp` names a way, the storage gives up the next
-    # transaction that writes.
+    # Put into the page: while `starwrackGiveUp` names a way, the storage refuses the saves.
+    # Each write fails: it is made as an add of a record that is there already. The transaction
+    # aborts: where it would commit, that is once its last write is done, or when it is told to.
     GIVE_UP = '''
         var realPut = IDBObjectStore.prototype.put;
+        var realCommit = IDBTransaction.prototype.commit;
         var waiting = new Map();
         window.starwrackGiveUp = null;
-        IDBObjectStore.prototype.put = function () {
+        IDBObjectStore.prototype.put = function (value, key) {
+          var way = window.starwrackGiveUp;
+          if (way === 'each write fails') return this.add(value, key);
           var request = realPut.apply(this, arguments);
           var transaction = this.transaction;
-          if (!window.starwrackGiveUp) return request;
+          if (!way) return request;
           waiting.set(transaction, (waiting.get(transaction) || 0) + 1);
           request.addEventListener('success', function () {
             var left = waiting.get(transaction) - 1;
             waiting.set(transaction, left);
-            if (window.starwrackGiveUp === 'at the first write' || left === 0) {
-              try { transaction.abort(); } catch (e) {}
-            }
+            if (left === 0 && waiting.get(transaction) !== 'aborted') transaction.abort();
           });
           return request;
+        };
+        IDBTransaction.prototype.commit = function () {
+          if (!window.starwrackGiveUp || !waiting.has(this)) return realCommit.apply(this);
+          waiting.set(this, 'aborted');
+          this.abort();
         };
     '''
 
@@ -273,7 +279,11 @@ class FailingStorage(PageTest):
         b = self.browser
         b.load()
         b.run(self.GIVE_UP)
-        for way in ('at the first write', 'once every write is done'):
+        # Every record of the settings' save is there once it has been saved.
+        b.tap(Keys.F6)
+        web.wait_for('the settings saved', lambda: self.stored_record(SETTINGS_PATH), 10,
+                     every=0.1)
+        for way in ('each write fails', 'the transaction aborts'):
             with self.subTest(way=way):
                 b.driver.get_log('browser')
                 b.run('window.starwrackGiveUp = arguments[0];', way)
