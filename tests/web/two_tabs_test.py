@@ -20,7 +20,8 @@ from selenium.webdriver.common.keys import Keys
 
 import browser_test as web
 
-# Where the game keeps its settings in the page's home folder (F6, music louder, saves them).
+# Where the game keeps its settings in the page's home folder (F5 and F6, music quieter and louder,
+# save them).
 SETTINGS_PATH = '/home/web_user/.config/starwrack/settings'
 
 
@@ -279,15 +280,16 @@ class FailingStorage(PageTest):
         b = self.browser
         b.load()
         b.run(self.GIVE_UP)
-        # Every record of the settings' save is there once it has been saved.
-        b.tap(Keys.F6)
+        # Every record of the settings' save is there once they have been saved. (Each volume
+        # key changes them: the music's volume goes from 7 of 10 to 6, 5, 4, then 5, 6.)
+        b.tap(Keys.F5)
         web.wait_for('the settings saved', lambda: self.stored_record(SETTINGS_PATH), 10,
                      every=0.1)
-        for way in ('each write fails', 'the transaction aborts'):
+        for way, key in (('each write fails', Keys.F5), ('the transaction aborts', Keys.F6)):
             with self.subTest(way=way):
                 b.driver.get_log('browser')
                 b.run('window.starwrackGiveUp = arguments[0];', way)
-                b.tap(Keys.F6)
+                b.tap(key)
                 said = []
 
                 def failures():
@@ -316,7 +318,7 @@ class FailingStorage(PageTest):
                 web.wait_for('frames after the failed save', lambda: b.frames()[0] > frames + 30,
                              10)
                 settings = self.stored_record(SETTINGS_PATH)
-                b.tap(Keys.F6)
+                b.tap(key)
                 web.wait_for('the settings saved after the failure',
                              lambda: self.stored_record(SETTINGS_PATH) != settings, 10, every=0.1)
 
