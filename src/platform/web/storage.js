@@ -227,6 +227,9 @@ Module['starwrackKeepFile'] = function (file) {
     transaction.onerror = function (e) { failed(e.target.error || transaction.error); };
     transaction.onabort = function () {
       failed(transaction.error || 'the browser gave the save up');
+      // The record holds what it held: this tab's next save is made from that (and writes what
+      // this one held as well).
+      if (starwrackFiles.saves[path] === save) starwrackFiles.known[path] = base;
     };
     var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
     for (var dir = PATH.dirname(path); dir.length > home.length; dir = PATH.dirname(dir)) {
