@@ -85,5 +85,7 @@ tail -n 1 "$web_log"
 stage "build-web/ browser tests"
 # Debian's own Python, which has Selenium: not one that a version manager put first on PATH.
 /usr/bin/python3 tests/web/browser_test.py --build-web build-web --frameshot build/tests/frameshot
+stage "build-web/ two tabs of the page"
+/usr/bin/python3 tests/web/two_tabs_test.py --build-web build-web
 stage ""
 echo "== all tests passed in $SECONDS s"

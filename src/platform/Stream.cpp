@@ -106,12 +106,13 @@ class MemoryStream : public TStream {
 // Makes a rename itself survive a power cut: the folder's entry is on disk too.
 void SyncFolderOf(const std::string& path) {
 #ifdef __EMSCRIPTEN__
-  // In the browser the files live in memory and are kept in the browser's storage, which the
-  // page brings up to date (and says in its console when it cannot).
-  (void)path;
-  EM_ASM({
-    if (Module.starwrackKeepFiles) Module.starwrackKeepFiles();
-  });
+  // In the browser the files live in memory and are kept in the browser's storage, where the
+  // page writes the saved file (and says in its console when it cannot).
+  EM_ASM(
+      {
+        if (Module.starwrackKeepFile) Module.starwrackKeepFile(UTF8ToString($0));
+      },
+      path.c_str());
 #else
   const std::size_t slash = path.find_last_of('/');
   const std::string folder =
