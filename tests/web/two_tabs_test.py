@@ -152,10 +152,13 @@ class TwoTabs(PageTest):
         b = tab.show()
         self.start_wave(b)
         b.keys().key_down(Keys.UP).key_down(Keys.SPACE).perform()
+        # Played on the page clock driven ahead, as browser_test.py plays its games.
+        b.drive_clock(web.GAME_CLOCK_MS_PER_FRAME)
         try:
             b.wait_for_screen('the high-score table after the game', web.shows_table,
                               web.GAME_OVER_LIMIT_S)
         finally:
+            b.free_clock()
             b.keys().key_up(Keys.UP).key_up(Keys.SPACE).perform()
         # The table's first frame drops the keys pressed until then; two are taken a frame.
         b.held_frame(b.frames()[0] + 3)
