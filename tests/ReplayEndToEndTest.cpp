@@ -18,7 +18,7 @@
 #include <regex>
 #include <string>
 
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 #include "replay/Recording.h"
 #include "support/EndToEnd.h"
 #include "support/ScratchFolder.h"

@@ -10,7 +10,7 @@
 
 #include "../tools/HersheyJhf.h"
 #include "app/Globals.h"
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 #include "render/VectorText.h"
 #include "support/RenderFixture.h"
 

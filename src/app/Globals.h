@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Image.h"
-#include "platform/Sound.h"
+#include "platform/graphics/Image.h"
+#include "platform/sound/Sound.h"
 #include "screens/TableBytes.h"
 
 class b2World;

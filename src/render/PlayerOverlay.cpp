@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "app/Globals.h"
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 #include "render/VectorText.h"
 
 namespace {

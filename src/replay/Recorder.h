@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 #include "replay/Recording.h"
 
 class TRecorder : public IInputListener {

@@ -1,8 +1,8 @@
 #include "replay/Replayer.h"
 
 #include "controls/PauseControl.h"
-#include "platform/App.h"
-#include "platform/Graphics.h"
+#include "platform/loop/App.h"
+#include "platform/graphics/Graphics.h"
 
 TReplayer::~TReplayer() { end(); }
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "harness/InputSource.h"
-#include "platform/Clock.h"
-#include "platform/Input.h"
+#include "platform/loop/Clock.h"
+#include "platform/input/Input.h"
 #include "replay/Recording.h"
 
 class TReplayer : public TInputSource {
