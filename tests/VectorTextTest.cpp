@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../tools/HersheyJhf.h"
-#include "app/Globals.h"
+#include "render/VectorFont.h"
 #include "platform/graphics/Graphics.h"
 #include "render/VectorText.h"
 #include "support/RenderFixture.h"

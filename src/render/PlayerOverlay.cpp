@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/Globals.h"
+#include "base/Screen.h"
 #include "platform/graphics/Graphics.h"
 #include "render/VectorText.h"
 
