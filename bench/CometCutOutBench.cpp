@@ -18,9 +18,9 @@
 #include "physics/Settings.h"
 #include "physics/UserData.h"
 #include "physics/World.h"
-#include "platform/EmbeddedFiles.h"
-#include "platform/Graphics.h"
-#include "platform/Random.h"
+#include "platform/files/EmbeddedFiles.h"
+#include "platform/graphics/Graphics.h"
+#include "base/Random.h"
 
 namespace {
 

@@ -43,8 +43,8 @@
 #include "harness/GameRun.h"
 #include "physics/Settings.h"
 #include "physics/UserData.h"
-#include "platform/FrameSchedule.h"
-#include "platform/Graphics.h"
+#include "platform/loop/FrameSchedule.h"
+#include "platform/graphics/Graphics.h"
 #include "render/ParticleList.h"
 
 namespace {

@@ -58,12 +58,12 @@ set(STARWRACK_WEB_LINK_OPTIONS
 # game's .js and .wasm go into one folder, served as they are.
 set(STARWRACK_WEB_PAGE_DIR "${CMAKE_CURRENT_SOURCE_DIR}/build-web" CACHE PATH
     "Where the browser build puts index.html, starwrack.js and starwrack.wasm")
-configure_file("${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/index.html"
+configure_file("${CMAKE_CURRENT_SOURCE_DIR}/src/platform/loop/web/index.html"
                "${STARWRACK_WEB_PAGE_DIR}/index.html" COPYONLY)
 # The page's icon is the desktop's.
 configure_file("${CMAKE_CURRENT_SOURCE_DIR}/assets/Icons/starwrack-32.png"
                "${STARWRACK_WEB_PAGE_DIR}/favicon.png" COPYONLY)
-set(STARWRACK_WEB_PRE_JS "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/storage.js")
+set(STARWRACK_WEB_PRE_JS "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/files/web/storage.js")
 list(APPEND STARWRACK_WEB_LINK_OPTIONS
   "--pre-js=${STARWRACK_WEB_PRE_JS}"
   # The game's end runs the globals' destructors, which keep unsaved settings, as on the desktop.

@@ -1,4 +1,4 @@
-#include "platform/App.h"
+#include "platform/loop/App.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/EmbeddedFiles.h"
-#include "platform/Sound.h"
+#include "platform/files/EmbeddedFiles.h"
+#include "platform/sound/Sound.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/EmbeddedFiles.h"
+#include "platform/files/EmbeddedFiles.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "platform/Clock.h"
-#include "platform/FrameSchedule.h"
-#include "platform/StepSchedule.h"
+#include "platform/loop/Clock.h"
+#include "platform/loop/FrameSchedule.h"
+#include "platform/loop/StepSchedule.h"
 
 #include <gtest/gtest.h>
 

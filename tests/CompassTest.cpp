@@ -12,8 +12,8 @@
 
 #include "app/Globals.h"
 #include "physics/World.h"
-#include "platform/DegreeMath.h"
-#include "platform/Graphics.h"
+#include "base/DegreeMath.h"
+#include "platform/graphics/Graphics.h"
 #include "render/Compass.h"
 #include "support/StartedGame.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/Globals.h"
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 #include "render/StarField.h"
 #include "screens/Credits.h"
 #include "support/RenderFixture.h"

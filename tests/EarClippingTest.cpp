@@ -1,6 +1,6 @@
 // Ear clipping, checked by what any correct triangulation must give: the triangles cover the
 // polygon's area exactly, each lies inside it, and all turn the same way (none folds over).
-#include "platform/EarClipping.h"
+#include "platform/graphics/EarClipping.h"
 
 #include <gtest/gtest.h>
 

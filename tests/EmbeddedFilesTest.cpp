@@ -1,4 +1,4 @@
-#include "platform/EmbeddedFiles.h"
+#include "platform/files/EmbeddedFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The event pump fed with SDL events as the window would send them: key codes, repeats, typed
 // text, modifiers, focus, the close request, and joysticks through SDL's virtual joystick.
-#include "platform/Events.h"
+#include "platform/input/Events.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "platform/App.h"
-#include "platform/Clock.h"
-#include "platform/Graphics.h"
-#include "platform/Input.h"
+#include "platform/loop/App.h"
+#include "platform/loop/Clock.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/Input.h"
 
 namespace {
 

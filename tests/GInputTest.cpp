@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Clock.h"
-#include "platform/Graphics.h"
-#include "platform/Input.h"
+#include "platform/loop/Clock.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/Input.h"
 #include "screens/GInput.h"
 
 namespace {

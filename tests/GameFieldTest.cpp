@@ -11,8 +11,8 @@
 #include "objects/HumanPlayer.h"
 #include "physics/UserData.h"
 #include "physics/World.h"
-#include "platform/Input.h"
-#include "platform/Random.h"
+#include "platform/input/Input.h"
+#include "base/Random.h"
 #include "support/PlayWorld.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "fsm/StateIds.h"
 #include "harness/Autopilot.h"
 #include "harness/InputScript.h"
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 #include "support/AllocationCount.h"
 
 namespace {

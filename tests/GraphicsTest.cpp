@@ -1,5 +1,5 @@
 // The drawing layer, drawn for real with GL into the 800x600 frame and read back.
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/BitmapFont.h"
-#include "platform/Clock.h"
-#include "platform/EmbeddedFiles.h"
-#include "platform/GLFunctions.h"
-#include "platform/PngCodec.h"
+#include "platform/graphics/BitmapFont.h"
+#include "platform/loop/Clock.h"
+#include "platform/files/EmbeddedFiles.h"
+#include "platform/graphics/GLFunctions.h"
+#include "platform/graphics/PngCodec.h"
 #include "support/AllocationCount.h"
 #include "support/RenderFixture.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "app/Globals.h"
-#include "platform/Clock.h"
-#include "platform/Graphics.h"
-#include "platform/Input.h"
+#include "platform/loop/Clock.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/Input.h"
 #include "screens/GInput.h"
 #include "screens/HighScore.h"
 #include "screens/HighScoreSettings.h"

@@ -11,7 +11,7 @@
 #include "objects/HumanPlayer.h"
 #include "physics/Angles.h"
 #include "physics/UserData.h"
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 #include "support/PlayWorld.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "app/Globals.h"
 #include "app/Startup.h"
-#include "platform/Clock.h"
-#include "platform/Graphics.h"
-#include "platform/Input.h"
+#include "platform/loop/Clock.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/Input.h"
 #include "render/StarField.h"
 #include "screens/Credits.h"
 #include "screens/GameOverScreen.h"

@@ -15,7 +15,7 @@
 #include "objects/HumanPlayer.h"
 #include "physics/UserData.h"
 #include "physics/World.h"
-#include "platform/Clock.h"
+#include "platform/loop/Clock.h"
 #include "render/StarField.h"
 #include "support/RecordingSoundEngine.h"
 #include "support/StartedGame.h"

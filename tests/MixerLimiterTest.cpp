@@ -1,6 +1,6 @@
 // The last stage of the mix on synthetic frames: quiet sound is only raised, loud sound never
 // reaches full scale, and the limiter lets go again once the loud part is over.
-#include "platform/MixerLimiter.h"
+#include "platform/sound/MixerLimiter.h"
 
 #include <gtest/gtest.h>
 

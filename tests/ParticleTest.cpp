@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/Globals.h"
-#include "platform/Graphics.h"
-#include "platform/Random.h"
+#include "platform/graphics/Graphics.h"
+#include "base/Random.h"
 #include "render/Particle.h"
 #include "render/ParticleList.h"
 #include "support/RenderFixture.h"

@@ -10,8 +10,8 @@
 #include "objects/GameField.h"
 #include "objects/HumanPlayer.h"
 #include "physics/Angles.h"
-#include "platform/Input.h"
-#include "platform/Random.h"
+#include "platform/input/Input.h"
+#include "base/Random.h"
 #include "support/PlayWorld.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "app/Globals.h"
 #include "physics/Settings.h"
-#include "platform/Random.h"
+#include "base/Random.h"
 #include "waves/RandWave1.h"
 #include "waves/RandWave2.h"
 #include "waves/RandWave3.h"

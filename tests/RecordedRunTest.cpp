@@ -9,7 +9,7 @@
 #include "harness/GameRun.h"
 #include "objects/GameField.h"
 #include "objects/HumanPlayer.h"
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 #include "replay/Recording.h"
 #include "support/EndToEnd.h"
 #include "support/ScratchFolder.h"

@@ -13,7 +13,7 @@
 
 #include "controls/VolumeControl.h"
 #include "harness/GameRun.h"
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 #include "replay/Recording.h"
 #include "support/EndToEnd.h"
 #include "support/RecordingSoundEngine.h"

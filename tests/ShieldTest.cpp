@@ -7,7 +7,7 @@
 
 #include "app/Globals.h"
 #include "objects/Shield.h"
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 #include "support/RecordingSoundEngine.h"
 
 namespace {

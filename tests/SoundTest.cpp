@@ -1,7 +1,7 @@
 // The sound engine on SDL's dummy audio driver, which mixes in real time without a device, and
 // on its disk driver, which writes what would be heard into a file. Waits here are for audio
 // to play out, never for game time.
-#include "platform/Sound.h"
+#include "platform/sound/Sound.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/EmbeddedFiles.h"
-#include "platform/Events.h"
-#include "platform/MixerDevice.h"
+#include "platform/files/EmbeddedFiles.h"
+#include "platform/input/Events.h"
+#include "platform/sound/MixerDevice.h"
 #include "support/RawAudio.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/Globals.h"
-#include "platform/Clock.h"
-#include "platform/Graphics.h"
-#include "platform/Random.h"
+#include "platform/loop/Clock.h"
+#include "platform/graphics/Graphics.h"
+#include "base/Random.h"
 #include "render/StarField.h"
 #include "support/RenderFixture.h"
 

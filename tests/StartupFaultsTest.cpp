@@ -12,11 +12,11 @@
 #include "app/Startup.h"
 #include "fsm/FSMMachine.h"
 #include "fsm/StateIds.h"
-#include "platform/App.h"
-#include "platform/Clock.h"
-#include "platform/Graphics.h"
-#include "platform/Input.h"
-#include "platform/Sound.h"
+#include "platform/loop/App.h"
+#include "platform/loop/Clock.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/Input.h"
+#include "platform/sound/Sound.h"
 #include "support/EndToEnd.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/EmbeddedFiles.h"
+#include "platform/files/EmbeddedFiles.h"
 #include "support/ChildCheck.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "../tools/HersheyJhf.h"
-#include "app/Globals.h"
-#include "platform/Graphics.h"
+#include "render/VectorFont.h"
+#include "platform/graphics/Graphics.h"
 #include "render/VectorText.h"
 #include "support/RenderFixture.h"
 

@@ -20,8 +20,8 @@
 #include "fsm/StateIds.h"
 #include "harness/GameRun.h"
 #include "harness/InputScript.h"
-#include "platform/Graphics.h"
-#include "platform/Input.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/Input.h"
 #include "support/EndToEnd.h"
 #include "support/RecordingSoundEngine.h"
 

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
                "//\n"
                "// Glyph i is character code 32 + i: pair count, advance width, the stroke points\n"
                "// (x, y up from the baseline; -1, -1 lifts the pen), then -1 filler.\n"
-               "#include \"app/Globals.h\"\n"
+               "#include \"render/VectorFont.h\"\n"
                "\n"
                "const TVectorFont vectorFont = {{\n";
   for (int i = 0; i < GLYPH_COUNT; ++i) {

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 #include "screens/HighScoreSettings.h"
 
 #ifndef STARWRACK_VERSION

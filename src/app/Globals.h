@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Image.h"
-#include "platform/Sound.h"
+#include "base/Screen.h"
+#include "platform/graphics/Image.h"
+#include "platform/sound/Sound.h"
+#include "render/VectorFont.h"
 #include "screens/TableBytes.h"
 
 class b2World;
@@ -33,18 +35,6 @@ struct PhysicsWorldDeleter {
   void operator()(b2World* w) const;
 };
 
-constexpr int SCREEN_WIDTH = 800;
-constexpr int SCREEN_HEIGHT = 600;
-/// Half the frame each way: drawing puts the origin at the frame's centre.
-constexpr int HALF_W = SCREEN_WIDTH / 2;
-constexpr int HALF_H = SCREEN_HEIGHT / 2;
-constexpr int SCREEN_HZ = 85;
-
-// Physics lengths are units of 10 screen pixels; the world origin is the screen centre and
-// physics y points up.
-constexpr float PIXELS_PER_UNIT_X = 10.0f;
-constexpr float PIXELS_PER_UNIT_Y = 10.0f;
-
 // Physics
 extern std::unique_ptr<TSettings> settings;
 extern std::unique_ptr<TWorld> world;
@@ -58,13 +48,6 @@ extern std::unique_ptr<TRenderer> renderer;
 extern std::unique_ptr<TStarField> starField;
 extern std::vector<TStar> starList;  ///< the stars of `starField`, in the order they are drawn
 extern TParticleList particleList;   ///< every live particle, in creation order
-
-// The stroke font of all lettering but the bitmap particle count: glyph i is character 32 + i.
-constexpr int VECTOR_FONT_FIRST_CODE = 32;
-constexpr int VECTOR_FONT_GLYPHS = 95;
-using TVectorGlyph = std::array<int, 112>;
-using TVectorFont = std::array<TVectorGlyph, VECTOR_FONT_GLYPHS>;
-extern const TVectorFont vectorFont;  ///< a constant table, defined in render/VectorFontTable.cpp
 
 // High-score table
 extern std::array<std::string, 10> scoreNames;

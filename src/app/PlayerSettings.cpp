@@ -9,8 +9,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "platform/Graphics.h"
-#include "platform/Stream.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/files/Stream.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/PlayerSettings.h"
-#include "platform/Sound.h"
+#include "platform/sound/Sound.h"
 #include "screens/HighScoreSettings.h"
 #include "screens/TableBytes.h"
 

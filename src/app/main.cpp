@@ -9,7 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/PlayerSettings.h"
 #include "app/Startup.h"
-#include "platform/App.h"
+#include "platform/loop/App.h"
 #include "replay/RecordedRun.h"
 #include "replay/Recording.h"
 

@@ -10,7 +10,7 @@
 // in a wave, and a close request ends it at once.
 #pragma once
 
-#include "platform/Image.h"
+#include "platform/graphics/Image.h"
 
 class TPauseControl {
  public:

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "app/Globals.h"
-#include "platform/Clock.h"
-#include "platform/Graphics.h"
-#include "platform/Input.h"
+#include "platform/loop/Clock.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/Input.h"
 #include "render/PlayerOverlay.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include "app/Globals.h"
 #include "objects/GameField.h"
 #include "objects/HumanPlayer.h"
-#include "platform/App.h"
-#include "platform/Clock.h"
-#include "platform/Graphics.h"
-#include "platform/Input.h"
+#include "platform/loop/App.h"
+#include "platform/loop/Clock.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/Input.h"
 #include "screens/InfoScreen.h"
 
 bool TGameState::endProgramIfAsked(bool watchEscape) {

@@ -1,7 +1,7 @@
 #include "fsm/StateCredits.h"
 
 #include "fsm/StateIds.h"
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 
 TStateCredits::TStateCredits() : TGameState(STATE_CREDITS) {}
 

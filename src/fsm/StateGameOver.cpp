@@ -3,8 +3,8 @@
 #include "app/Globals.h"
 #include "fsm/ProgramEndMessage.h"
 #include "fsm/StateIds.h"
-#include "platform/App.h"
-#include "platform/Clock.h"
+#include "platform/loop/App.h"
+#include "platform/loop/Clock.h"
 #include "screens/HighScore.h"
 
 TStateGameOver::TStateGameOver() : TGameState(STATE_GAMEOVER) {}

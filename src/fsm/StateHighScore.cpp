@@ -3,9 +3,9 @@
 #include "app/Globals.h"
 #include "fsm/ProgramEndMessage.h"
 #include "fsm/StateIds.h"
-#include "platform/App.h"
-#include "platform/Graphics.h"
-#include "platform/Input.h"
+#include "platform/loop/App.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/Input.h"
 #include "render/StarField.h"
 
 TStateHighScore::TStateHighScore() : TGameState(STATE_HIGHSCORE) {}

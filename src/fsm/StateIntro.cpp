@@ -4,8 +4,8 @@
 #include "fsm/FSMMachine.h"
 #include "fsm/StateIds.h"
 #include "objects/HumanPlayer.h"
-#include "platform/Clock.h"
-#include "platform/Input.h"
+#include "platform/loop/Clock.h"
+#include "platform/input/Input.h"
 #include "screens/Joysticks.h"
 
 TStateIntro::TStateIntro() : TGameState(STATE_INTRO) {}

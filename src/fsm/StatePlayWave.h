@@ -13,8 +13,8 @@
 #include "objects/HumanPlayer.h"
 #include "physics/UserData.h"
 #include "physics/World.h"
-#include "platform/Clock.h"
-#include "platform/Graphics.h"
+#include "platform/loop/Clock.h"
+#include "platform/graphics/Graphics.h"
 #include "render/ParticleList.h"
 #include "render/Renderer.h"
 

@@ -5,8 +5,8 @@
 #include "fsm/GameState.h"
 #include "objects/Comet.h"
 #include "objects/HumanPlayer.h"
-#include "platform/Clock.h"
-#include "platform/Input.h"
+#include "platform/loop/Clock.h"
+#include "platform/input/Input.h"
 
 template <class Screen>
 class TStateWaveIntro : public TGameState {

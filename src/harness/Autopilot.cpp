@@ -12,7 +12,7 @@
 #include "objects/GameField.h"
 #include "objects/HumanPlayer.h"
 #include "physics/UserData.h"
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "harness/InputSource.h"
 #include "objects/GameField.h"
 #include "objects/HumanPlayer.h"
-#include "platform/App.h"
-#include "platform/Input.h"
+#include "platform/loop/App.h"
+#include "platform/input/Input.h"
 
 namespace {
 

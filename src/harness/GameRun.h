@@ -13,9 +13,9 @@
 
 #include "app/GameStateHash.h"
 #include "app/PlayerSettings.h"
-#include "platform/Clock.h"
-#include "platform/Graphics.h"
-#include "platform/Sound.h"
+#include "platform/loop/Clock.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/sound/Sound.h"
 #include "screens/TableBytes.h"
 
 class TInputSource;

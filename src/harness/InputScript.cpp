@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 
 TInputScript& TInputScript::add(int frame, Kind kind, int code) {
   Event event{frame, kind, code};

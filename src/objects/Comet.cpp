@@ -13,9 +13,9 @@
 #include "physics/OutlineBody.h"
 #include "physics/Settings.h"
 #include "physics/UserData.h"
-#include "platform/DegreeMath.h"
-#include "platform/Graphics.h"
-#include "platform/Random.h"
+#include "base/DegreeMath.h"
+#include "platform/graphics/Graphics.h"
+#include "base/Random.h"
 
 namespace {
 

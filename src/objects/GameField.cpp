@@ -5,8 +5,8 @@
 #include "app/Globals.h"
 #include "objects/HumanPlayer.h"
 #include "physics/World.h"
-#include "platform/Clock.h"
-#include "platform/Random.h"
+#include "platform/loop/Clock.h"
+#include "base/Random.h"
 
 namespace {
 

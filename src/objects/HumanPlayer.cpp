@@ -12,9 +12,9 @@
 #include "objects/SoundEffect.h"
 #include "physics/Angles.h"
 #include "physics/UserData.h"
-#include "platform/Clock.h"
-#include "platform/DegreeMath.h"
-#include "platform/Input.h"
+#include "platform/loop/Clock.h"
+#include "base/DegreeMath.h"
+#include "platform/input/Input.h"
 
 namespace {
 

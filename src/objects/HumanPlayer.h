@@ -5,8 +5,8 @@
 
 #include "objects/Player.h"
 #include "objects/Shield.h"
-#include "platform/Image.h"
-#include "platform/Sound.h"
+#include "platform/graphics/Image.h"
+#include "platform/sound/Sound.h"
 
 class THumanPlayer : public TPlayer {
  public:

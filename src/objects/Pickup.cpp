@@ -10,8 +10,8 @@
 #include "app/Globals.h"
 #include "objects/SoundEffect.h"
 #include "physics/UserData.h"
-#include "platform/Clock.h"
-#include "platform/Random.h"
+#include "platform/loop/Clock.h"
+#include "base/Random.h"
 
 TPickup::TPickup(TISoundSource* source, std::string kind)
     : _sound(PlayEffect(source, true)), _kind(std::move(kind)) {}

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "objects/GameObject.h"
-#include "platform/Sound.h"
+#include "platform/sound/Sound.h"
 
 class TPickup : public TGameObject {
  public:

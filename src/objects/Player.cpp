@@ -5,8 +5,8 @@
 #include <box2d/b2_body.h>
 
 #include "physics/Angles.h"
-#include "platform/Clock.h"
-#include "platform/Random.h"
+#include "platform/loop/Clock.h"
+#include "base/Random.h"
 
 void TPlayer::_die() {
   ++_deaths;

@@ -2,7 +2,7 @@
 
 #include "app/Globals.h"
 #include "objects/SoundEffect.h"
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
 void TShield::DrawShieldStrength(float x, float y) {
   int p = percentage;

@@ -1,7 +1,7 @@
 // The player ship's hit points and the shield bar of the head-up display.
 #pragma once
 
-#include "platform/Sound.h"
+#include "platform/sound/Sound.h"
 
 class TShield {
  public:

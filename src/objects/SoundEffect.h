@@ -2,7 +2,7 @@
 // that did not load) nothing plays and no handle comes back; callers skip a missing handle.
 #pragma once
 
-#include "platform/Sound.h"
+#include "platform/sound/Sound.h"
 
 /// Plays source once as a tracked effect without sound effects, paused or not.
 TISoundPtr PlayEffect(TISoundSource* source, bool startPaused);

@@ -15,7 +15,7 @@
 #include <box2d/b2_math.h>
 
 #include "physics/VertObj.h"
-#include "platform/Image.h"
+#include "platform/graphics/Image.h"
 
 class b2Body;
 

@@ -2,8 +2,8 @@
 
 #include "app/Globals.h"
 #include "physics/World.h"
-#include "platform/DegreeMath.h"
-#include "platform/Graphics.h"
+#include "base/DegreeMath.h"
+#include "platform/graphics/Graphics.h"
 
 void TCompass::DrawCompass(float x, float y, float border) {
   SetColor(255, 255, 0);

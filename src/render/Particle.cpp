@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app/Globals.h"
-#include "platform/DegreeMath.h"
-#include "platform/Graphics.h"
-#include "platform/Random.h"
+#include "base/DegreeMath.h"
+#include "platform/graphics/Graphics.h"
+#include "base/Random.h"
 #include "render/ParticleList.h"
 
 TParticle& TParticle::Create(const TImagePtr& image, float x, float y, int angle, float speed,

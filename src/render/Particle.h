@@ -8,7 +8,7 @@
 // a caller update and draw one group at a time. The game uses group 0 only.
 #pragma once
 
-#include "platform/Image.h"
+#include "platform/graphics/Image.h"
 
 class TParticleList;
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "app/Globals.h"
-#include "platform/Graphics.h"
+#include "base/Screen.h"
+#include "platform/graphics/Graphics.h"
 #include "render/VectorText.h"
 
 namespace {

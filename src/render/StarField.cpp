@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "app/Globals.h"
-#include "platform/Clock.h"
-#include "platform/DegreeMath.h"
-#include "platform/Graphics.h"
-#include "platform/Random.h"
+#include "platform/loop/Clock.h"
+#include "base/DegreeMath.h"
+#include "platform/graphics/Graphics.h"
+#include "base/Random.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 //
 // Glyph i is character code 32 + i: pair count, advance width, the stroke points
 // (x, y up from the baseline; -1, -1 lifts the pen), then -1 filler.
-#include "app/Globals.h"
+#include "render/VectorFont.h"
 
 const TVectorFont vectorFont = {{
     // 32 ' '

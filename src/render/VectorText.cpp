@@ -1,6 +1,6 @@
 #include "render/VectorText.h"
 
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
 void DrawVectorText(std::string_view text, float x, float y, float scaleX, float scaleY) {
   ForEachTextStroke(text, x, y, scaleX, scaleY, DrawLine);

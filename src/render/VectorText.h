@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "app/Globals.h"
+#include "render/VectorFont.h"
 
 /// Draws the text with its first glyph's pen position at (x, y), relative to the drawing origin,
 /// y down. The pen advances by each glyph's width times scaleX; it never moves in y.

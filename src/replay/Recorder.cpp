@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/App.h"
+#include "platform/loop/App.h"
 
 TRecorder::~TRecorder() { stopListening(); }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 #include "replay/Recording.h"
 #include "screens/TableBytes.h"
 

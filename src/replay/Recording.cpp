@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/Input.h"
-#include "platform/Stream.h"
+#include "platform/input/Input.h"
+#include "platform/files/Stream.h"
 
 #ifndef STARWRACK_VERSION
 #error "the build gives the version"

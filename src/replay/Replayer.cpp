@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "controls/PauseControl.h"
-#include "platform/App.h"
-#include "platform/Graphics.h"
+#include "platform/loop/App.h"
+#include "platform/graphics/Graphics.h"
 
 TReplayer::~TReplayer() { end(); }
 

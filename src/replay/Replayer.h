@@ -16,8 +16,8 @@
 #include <cstdint>
 
 #include "harness/InputSource.h"
-#include "platform/Clock.h"
-#include "platform/Input.h"
+#include "platform/loop/Clock.h"
+#include "platform/input/Input.h"
 #include "replay/Recording.h"
 #include "screens/TableBytes.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/Globals.h"
-#include "platform/DegreeMath.h"
+#include "base/DegreeMath.h"
 #include "render/StarField.h"
 #include "render/VectorText.h"
 

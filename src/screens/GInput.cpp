@@ -3,8 +3,8 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/Clock.h"
-#include "platform/Graphics.h"
+#include "platform/loop/Clock.h"
+#include "platform/graphics/Graphics.h"
 #include "render/VectorText.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 
 class TGInput {
  public:

@@ -8,12 +8,12 @@
 #include <utility>
 
 #include "app/Globals.h"
-#include "platform/Clock.h"
-#include "platform/DegreeMath.h"
-#include "platform/FileLock.h"
-#include "platform/Graphics.h"
-#include "platform/Input.h"
-#include "platform/Random.h"
+#include "platform/loop/Clock.h"
+#include "base/DegreeMath.h"
+#include "platform/files/FileLock.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/Input.h"
+#include "base/Random.h"
 #include "render/StarField.h"
 #include "render/VectorText.h"
 #include "screens/GInput.h"

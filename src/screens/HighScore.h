@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 #include "screens/TableBytes.h"
 #include "screens/InfoScreen.h"
 

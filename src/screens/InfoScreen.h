@@ -3,8 +3,8 @@
 // frame, calls Update once per frame and decides itself when to leave.
 #pragma once
 
-#include "platform/Graphics.h"
-#include "platform/Random.h"
+#include "platform/graphics/Graphics.h"
+#include "base/Random.h"
 
 class TInfoScreen {
  public:

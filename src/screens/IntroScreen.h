@@ -4,7 +4,7 @@
 // stars turn slowly behind it.
 #pragma once
 
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 #include "screens/InfoScreen.h"
 
 class TIntroScreen : public TInfoScreen {

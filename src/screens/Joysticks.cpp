@@ -1,6 +1,6 @@
 #include "screens/Joysticks.h"
 
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 
 std::vector<int> EnumerateJoysticks() {
   std::vector<int> ports;

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 
 TableBytes ReadTableBytes(const std::string& path) {
   TableBytes table;

@@ -6,7 +6,7 @@
 #include "objects/Comet.h"
 #include "objects/GameField.h"
 #include "objects/HumanPlayer.h"
-#include "platform/Clock.h"
+#include "platform/loop/Clock.h"
 
 void TLevel::Update() {
   if (_countDown)

@@ -1,5 +1,5 @@
 #include "waves/RandWave3.h"
 
-#include "platform/Random.h"
+#include "base/Random.h"
 
 const TRandomizer::Values& RandWave3::Randomize() { return enterAt(Rand(RIGHT, BOTTOM)); }

@@ -2,7 +2,7 @@
 
 #include "app/Globals.h"
 #include "physics/Settings.h"
-#include "platform/Random.h"
+#include "base/Random.h"
 
 TRandomizer::Values TRandomizer::EdgeEntry(int edge, double r1, double r2, double r3) {
   static const TSettings defaults;

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/App.h"
-#include "platform/Clock.h"
-#include "platform/Input.h"
+#include "platform/loop/App.h"
+#include "platform/loop/Clock.h"
+#include "platform/input/Input.h"
 #include "replay/Recording.h"
 #include "replay/Replayer.h"
 

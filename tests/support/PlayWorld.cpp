@@ -9,8 +9,8 @@
 #include "physics/Settings.h"
 #include "physics/UserData.h"
 #include "physics/World.h"
-#include "platform/Input.h"
-#include "platform/Random.h"
+#include "platform/input/Input.h"
+#include "base/Random.h"
 
 void PlayWorldTest::SetUp() {
   SetClock(&clock);

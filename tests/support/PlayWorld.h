@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Clock.h"
+#include "platform/loop/Clock.h"
 #include "support/RecordingSoundEngine.h"
 
 class b2Body;

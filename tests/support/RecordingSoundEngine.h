@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Sound.h"
+#include "platform/sound/Sound.h"
 
 /// A handle that records its pan, volume and pause state. A test ends the sound with finish().
 class RecordingSound : public TISound {

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include "platform/Graphics.h"
-#include "platform/PngCodec.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/PngCodec.h"
 
 VirtualClock RenderTest::clock;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Clock.h"
+#include "platform/loop/Clock.h"
 
 using Rgb = std::array<int, 3>;
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Clock.h"
+#include "platform/loop/Clock.h"
 
 class RecordingSoundEngine;
 class THumanPlayer;

@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "platform/App.h"
+#include "platform/loop/App.h"
 
 namespace {
 

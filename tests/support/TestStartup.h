@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/Startup.h"
-#include "platform/Sound.h"
+#include "platform/sound/Sound.h"
 
 /// Start-up options for a test: windowed, seeded with `seed`, sounding through `engine` (null:
 /// silent). The table's file stays the one in the current folder.

@@ -23,8 +23,8 @@
 #include "fsm/StateIds.h"
 #include "harness/GameRun.h"
 #include "harness/InputScript.h"
-#include "platform/Graphics.h"
-#include "platform/Input.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/Input.h"
 #include "render/VectorText.h"
 
 namespace {

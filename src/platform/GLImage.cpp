@@ -1,3 +1,0 @@
-#include "platform/GLImage.h"
-
-TGLImage::~TGLImage() { ReleaseImageTexture(texture, generation); }

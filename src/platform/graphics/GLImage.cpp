@@ -1,0 +1,3 @@
+#include "platform/graphics/GLImage.h"
+
+TGLImage::~TGLImage() { ReleaseImageTexture(texture, generation); }
