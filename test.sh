@@ -48,7 +48,9 @@ setsid -w nice -n 19 scripts/build-web.sh >"$web_log" 2>&1 &
 web_build=$!
 trap 'kill -- -"$asan_build" 2>/dev/null || true; kill -- -"$web_build" 2>/dev/null || true' EXIT
 stage "build/ tests"
-(cd build && ctest --output-on-failure -j "$jobs")
+# The tests mostly wait (on windows, sound, child programs and the clock), so twice as many run
+# at once as there are processors.
+(cd build && ctest --output-on-failure -j "$((jobs * 2))")
 
 echo "== build-asan/ (AddressSanitizer, UndefinedBehaviorSanitizer)"
 stage "build-asan/ compile (what was left of it)"
@@ -62,7 +64,7 @@ if [ "$asan_status" -ne 0 ]; then
 fi
 tail -n 1 "$asan_log"
 stage "build-asan/ tests"
-(cd build-asan && ctest --output-on-failure -j "$jobs")
+(cd build-asan && ctest --output-on-failure -j "$((jobs * 2))")
 
 stage "fuzzing"
 if [ ${#sanitizer_compilers[@]} -gt 0 ] && [ -x scripts/fuzz.sh ]; then
