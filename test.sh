@@ -19,6 +19,20 @@ stage() {
   stage_start=$SECONDS
 }
 
+# Waits for a build started in the background: its last line when it built; its whole log, its
+# exit code and an empty log said as such when it failed, and the run ends.
+wait_for_build() {
+  local pid="$1" log="$2" what="$3" status=0
+  wait "$pid" || status=$?
+  if [ "$status" -ne 0 ]; then
+    cat "$log"
+    if [ ! -s "$log" ]; then echo "== $what printed nothing" >&2; fi
+    echo "== $what failed (exit $status)" >&2
+    exit 1
+  fi
+  tail -n 1 "$log"
+}
+
 echo "== build/ (RelWithDebInfo)"
 stage "build/ compile"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTARWRACK_WERROR=ON >/dev/null
@@ -54,15 +68,7 @@ stage "build/ tests"
 
 echo "== build-asan/ (AddressSanitizer, UndefinedBehaviorSanitizer)"
 stage "build-asan/ compile (what was left of it)"
-asan_status=0
-wait "$asan_build" || asan_status=$?
-if [ "$asan_status" -ne 0 ]; then
-  cat "$asan_log"
-  if [ ! -s "$asan_log" ]; then echo "== the sanitizer build printed nothing" >&2; fi
-  echo "== the sanitizer build failed (exit $asan_status)" >&2
-  exit 1
-fi
-tail -n 1 "$asan_log"
+wait_for_build "$asan_build" "$asan_log" "the sanitizer build"
 stage "build-asan/ tests"
 (cd build-asan && ctest --output-on-failure -j "$((jobs * 2))")
 
@@ -75,15 +81,7 @@ fi
 
 echo "== build-web/ (the browser version)"
 stage "build-web/ compile (what was left of it)"
-web_status=0
-wait "$web_build" || web_status=$?
-if [ "$web_status" -ne 0 ]; then
-  cat "$web_log"
-  if [ ! -s "$web_log" ]; then echo "== scripts/build-web.sh printed nothing" >&2; fi
-  echo "== the browser version did not build: scripts/build-web.sh exited with $web_status" >&2
-  exit 1
-fi
-tail -n 1 "$web_log"
+wait_for_build "$web_build" "$web_log" "the browser version (scripts/build-web.sh)"
 stage "build-web/ browser tests"
 # Debian's own Python, which has Selenium: not one that a version manager put first on PATH.
 /usr/bin/python3 tests/web/browser_test.py --build-web build-web --frameshot build/tests/frameshot
