@@ -82,10 +82,26 @@ fi
 echo "== build-web/ (the browser version)"
 stage "build-web/ compile (what was left of it)"
 wait_for_build "$web_build" "$web_log" "the browser version (scripts/build-web.sh)"
-stage "build-web/ browser tests"
+stage "build-web/ browser tests (one tab, and two tabs beside it)"
 # Debian's own Python, which has Selenium: not one that a version manager put first on PATH.
-/usr/bin/python3 tests/web/browser_test.py --build-web build-web --frameshot build/tests/frameshot
-stage "build-web/ two tabs of the page"
-/usr/bin/python3 tests/web/two_tabs_test.py --build-web build-web
+# The two files each start a browser and a server of their own and play on page clocks they
+# drive, so they run side by side; the two tabs' output follows the other's.
+tabs_log=build-web/two-tabs.log
+/usr/bin/python3 tests/web/two_tabs_test.py --build-web build-web >"$tabs_log" 2>&1 &
+two_tabs=$!
+trap 'kill -- -"$asan_build" 2>/dev/null || true; kill -- -"$web_build" 2>/dev/null || true
+  kill "$two_tabs" 2>/dev/null || true' EXIT
+one_tab_status=0
+/usr/bin/python3 tests/web/browser_test.py --build-web build-web --frameshot build/tests/frameshot ||
+  one_tab_status=$?
+two_tabs_status=0
+wait "$two_tabs" || two_tabs_status=$?
+echo "== two tabs of the page (tests/web/two_tabs_test.py)"
+cat "$tabs_log"
+if [ "$one_tab_status" -ne 0 ] || [ "$two_tabs_status" -ne 0 ]; then
+  echo "== the browser tests failed: browser_test.py exit $one_tab_status," \
+    "two_tabs_test.py exit $two_tabs_status" >&2
+  exit 1
+fi
 stage ""
 echo "== all tests passed in $SECONDS s"
