@@ -20,6 +20,7 @@
 
 #include "replay/Recording.h"
 #include "support/ScratchFolder.h"
+#include "support/ScreenShot.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ bool GameProcess::requestClose() {
 }
 
 bool GameProcess::screenshot(const std::string& path) {
-  return run("import -window root '" + path + "'") == 0;
+  return SaveScreen(_display, path);
 }
 
 bool GameProcess::running() {
