@@ -22,7 +22,7 @@ stage() {
   now=$(busy_ticks)
   if [ -n "${stage_name:-}" ]; then
     echo "-- $stage_name: $((SECONDS - stage_start)) s, processors $(echo "$stage_ticks $now" |
-      awk '{d = $4 - $2; printf "%d", d > 0 ? 100 * ($3 - $1) / d : 0}') % busy"
+      awk '{d = $4 - $2; printf "%d", (d > 0 ? 100 * ($3 - $1) / d : 0)}') % busy"
   fi
   stage_name="$1"
   stage_start=$SECONDS
