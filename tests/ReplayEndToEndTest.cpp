@@ -387,24 +387,25 @@ TEST(ReplayEndToEnd, ALongRecordedFrameIsWaitedForWithTheViewerAnsweredAndAHoldH
   constexpr int GAP_MS = 6000;
   const std::string stalled = dir.file("stalled.rec");
   ASSERT_NO_FATAL_FAILURE(WriteStoppedGame(stalled, GAP_MS, 20));
+  // What of the wait can have passed before the hold is bounded from both ends by what the test
+  // sees, whatever the machine's speed: the wait begins after the replay starts, and the hold
+  // has begun once the held picture shows.
+  const std::int64_t started = NowMs();
   GameProcess replay(x.display(), dir.path(), {}, {"-w", "--replay", stalled},
                      dir.file("held.out"));
   ASSERT_TRUE(replay.waitForWindow(15000));
-  // The wait begins after the window opens; the hold within half a second of P (P is to be
-  // answered within a tenth of one, and a slow machine is given room).
-  const std::int64_t opened = NowMs();
   ASSERT_TRUE(TitleStandsStill(replay, dir)) << "the replay never waited on the title";
   ASSERT_TRUE(replay.key("p"));
-  const std::int64_t held = NowMs() + 500;
   ASSERT_TRUE(WaitForScreen(replay, dir.file("stalled-held.png"), ShowsPaused, 10000))
       << "the replay was not held";
+  const std::int64_t held = NowMs();
   EXPECT_EQ(replay.waitExit(GAP_MS + 500), GameProcess::STILL_RUNNING)
       << "the held replay ended, signal " << replay.endSignal();
   const std::int64_t letGo = NowMs();
   ASSERT_TRUE(replay.key("p"));
   ASSERT_EQ(replay.waitExit(ReplayLimitMs(20) + GAP_MS), 0) << "signal " << replay.endSignal();
   const std::int64_t waitedAfter = NowMs() - letGo;
-  const std::int64_t waitedBefore = held - opened;
+  const std::int64_t waitedBefore = held - started;
   // A slice or two of the wait may be made up for by the frames after the hold.
   EXPECT_GE(waitedAfter, GAP_MS - waitedBefore - 100)
       << "the wait ran on while the replay was held (" << waitedBefore
