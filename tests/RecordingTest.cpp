@@ -723,6 +723,10 @@ TEST(RecordingReaderTest, PlaysARecordingOfTheseRulesWhicheverProgramMadeIt) {
        "recorded by STARWRACK 0.9.0, whose rules version is not known; " + ours},
       {"format 2 by a program whose rules are not known", Header(2, "1.0.1") + body,
        "recorded by STARWRACK 1.0.1, whose rules version is not known; " + ours},
+      // The version, read from the file, is shown on the line without what a terminal acts on.
+      {"a version that is not one", Header(4, "1.0\n\x1b[2J\xff", RULES_VERSION + 1) + body,
+       "recorded under rules version " + std::to_string(RULES_VERSION + 1) +
+           " (STARWRACK 1.0?" + "?[2J?), " + ours},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

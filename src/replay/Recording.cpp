@@ -78,16 +78,26 @@ std::uint16_t RulesOfRelease(const std::string& version) {
   return 0;
 }
 
+// A version read from a file, as a message may show it: on one line, without control
+// characters that a terminal would act on.
+std::string Shown(const std::string& version) {
+  std::string shown = version;
+  for (char& c : shown) {
+    if (c < 0x20 || c > 0x7e) c = '?';
+  }
+  return shown;
+}
+
 // Why a recording of other rules than this game's does not play, in one line.
 std::string OtherRules(const Recording& rec) {
   const std::string ours = "this is rules version " + std::to_string(RULES_VERSION) +
                            " (STARWRACK " + GameVersion() + "): its games play differently";
   if (rec.rulesVersion == 0) {
-    return "recorded by STARWRACK " + rec.gameVersion + ", whose rules version is not known; " +
-           ours;
+    return "recorded by STARWRACK " + Shown(rec.gameVersion) +
+           ", whose rules version is not known; " + ours;
   }
   return "recorded under rules version " + std::to_string(rec.rulesVersion) + " (STARWRACK " +
-         rec.gameVersion + "), " + ours;
+         Shown(rec.gameVersion) + "), " + ours;
 }
 
 // How a read of the table found it: as the read before it (or, first, as the header has it),
