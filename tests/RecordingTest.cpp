@@ -1,7 +1,9 @@
 // Recording and replay in process: an autopilot's game recorded and played back from its file
 // comes to the same state at every frame, without touching a table file; a recording cut off by
-// a crash keeps every whole chunk; and the reader against a table of damaged, cut, foreign and
-// other-version files, each refused with its reason.
+// a crash keeps every whole chunk; the kept recordings of tests/data/recordings replay to their
+// closing lines as the program replays them; and the reader against a table of damaged, cut and
+// foreign files and files of other rules, each refused with its reason, while a file of these
+// rules plays whichever program made it.
 #include "replay/Recording.h"
 
 #include <gtest/gtest.h>
