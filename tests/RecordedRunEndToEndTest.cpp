@@ -55,11 +55,12 @@ std::uint32_t U32At(const std::string& bytes, std::size_t at) {
 }
 
 // True when the recording's bytes end exactly where a chunk ends: the header (magic, format,
-// version, seed, table, CRC), then chunks walked by their lengths.
+// rules from format 4 on, version, seed, table, CRC), then chunks walked by their lengths.
 bool EndsWithAWholeChunk(const std::string& bytes) {
-  const std::size_t version = static_cast<unsigned char>(bytes.at(10));
-  const std::size_t tableLength = U32At(bytes, 11 + version + 5);
-  std::size_t at = 11 + version + 9 + tableLength + 4;
+  const std::size_t rules = bytes.at(8) >= 4 ? 2 : 0;
+  const std::size_t version = static_cast<unsigned char>(bytes.at(10 + rules));
+  const std::size_t tableLength = U32At(bytes, 11 + rules + version + 5);
+  std::size_t at = 11 + rules + version + 9 + tableLength + 4;
   while (at + 12 <= bytes.size()) at += 12 + U32At(bytes, at);
   return at == bytes.size();
 }

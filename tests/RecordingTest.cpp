@@ -1,7 +1,9 @@
 // Recording and replay in process: an autopilot's game recorded and played back from its file
 // comes to the same state at every frame, without touching a table file; a recording cut off by
-// a crash keeps every whole chunk; and the reader against a table of damaged, cut, foreign and
-// other-version files, each refused with its reason.
+// a crash keeps every whole chunk; the kept recordings of tests/data/recordings replay to their
+// closing lines as the program replays them; and the reader against a table of damaged, cut and
+// foreign files and files of other rules, each refused with its reason, while a file of these
+// rules plays whichever program made it.
 #include "replay/Recording.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <string>
@@ -35,6 +38,7 @@
 #include "harness/GameRun.h"
 #include "harness/InputSource.h"
 #include "platform/loop/Clock.h"
+#include "platform/input/Events.h"
 #include "platform/input/Input.h"
 #include "replay/RecordedRun.h"
 #include "replay/Recorder.h"
@@ -63,9 +67,11 @@ class RecordedPilot : public TInputSource {
   TRecorder& _recorder;
 };
 
-Recording StartOf(int seed, TableBytes table, const std::string& version = GameVersion()) {
+Recording StartOf(int seed, TableBytes table, const std::string& version = GameVersion(),
+                  int rules = RULES_VERSION) {
   Recording start;
   start.gameVersion = version;
+  start.rulesVersion = static_cast<std::uint16_t>(rules);
   start.seed = seed;
   start.table = std::move(table);
   start.startClockMs = Clock().nowMs();
@@ -324,8 +330,8 @@ TEST(RecordingTest, ATableAnotherCopyChangesDuringTheRecordingReplaysAsItWasRead
   replayer.end();
 }
 
-// The closing line of a replay played in process the way the program plays one: until the
-// recording's last frame is handed in, or the game ends.
+// The closing line of a replay played in process without drawing: until the recording's last
+// frame is handed in, or the game ends.
 std::string ReplayedLine(const Recording& recording) {
   GameRunOptions options;
   options.seed = recording.seed;
@@ -346,9 +352,42 @@ std::string ReplayedLine(const Recording& recording) {
   return RunSummary("replayed", frames, last.score(), HashGameState());
 }
 
+struct Replayed {
+  std::string line;  ///< the closing line
+  GameRunTotals totals;
+};
+
+// A recording played in process the way the program's --replay plays it (ReplayGame), without
+// drawing and without its pace: the replayer begun before start-up, which reads the table
+// through it; each recorded frame's clock and input handed in where the window's events are
+// pumped, at the end of a frame, for the frame after it; until the game ends or the recording
+// runs out (a finished one once the game asks for a frame past its last, one cut off with its
+// last frame).
+Replayed ReplayAsTheProgram(const Recording& recording) {
+  TReplayer replayer(recording);
+  GameRunOptions options;
+  options.seed = recording.seed;
+  options.openGraphics = false;
+  options.tableInMemory = recording.table;
+  options.beforeStartUp = [&replayer] { replayer.begin(); };
+  TGameRun run(std::move(options));
+  SetAfterPump([&replayer] { replayer.pumped(); });
+  TLastGameScore last;
+  while (!run.ended() && !replayer.exhausted() &&
+         (recording.finished || replayer.remaining() > 0)) {
+    run.step();
+    last.frameDone();
+  }
+  SetAfterPump(nullptr);
+  replayer.end();
+  return {RunSummary("replayed", run.frame(), last.score(), HashGameState()), run.totals()};
+}
+
 // A recording kept from before recordings held the table's reads (format 2): a game played to
 // its end, its score named into the table and stored, then the attract loop's visit of the
-// table. It still replays to the line it replayed to when it was made.
+// table. It still replays to the line it replayed to when it was made, in the order it was made
+// in (each frame's input handed in before the frame). The program, whose input arrives at the
+// end of a frame, plays it to the line kept with it in tests/data/recordings/closing-lines.txt.
 TEST(RecordingTest, AnOlderFormatsRecordingReplaysToTheLineItAlwaysHad) {
   const std::string file =
       std::string(std::getenv("STARWRACK_SOURCE_DIR")) + "/tests/data/format2-game.rec";
@@ -356,6 +395,59 @@ TEST(RecordingTest, AnOlderFormatsRecordingReplaysToTheLineItAlwaysHad) {
   std::string error;
   ASSERT_TRUE(ReadRecordingFile(file, recording, error)) << error;
   EXPECT_EQ(ReplayedLine(recording), "replayed 7140 frames, score 3090, state 9a675f40ab6d7bf2\n");
+}
+
+// The kept recordings of tests/data/recordings, each with the closing line its replay prints
+// (closing-lines.txt): games of every wave, played by the autopilot and with keys, made by the
+// program's releases in each format. Their lines are checked exactly: a change of the rules that
+// moves a step's result moves a line, and must raise RULES_VERSION, which refuses them; a
+// recording kept from older rules is listed with the start of the reason it is refused.
+TEST(KeptRecordingsTest, EachReplaysToItsClosingLineOrIsRefusedForItsRules) {
+  const std::string folder =
+      std::string(std::getenv("STARWRACK_SOURCE_DIR")) + "/tests/data/recordings/";
+  std::ifstream manifest(folder + "closing-lines.txt");
+  ASSERT_TRUE(manifest) << folder << "closing-lines.txt";
+  const std::string refused = "refused: ";
+  std::array<int, 100> entered{};
+  int played = 0;
+  bool currentFormat = false;
+  std::string row;
+  while (std::getline(manifest, row)) {
+    if (row.empty() || row[0] == '#') continue;
+    const std::size_t colon = row.find(": ");
+    ASSERT_NE(colon, std::string::npos) << "not FILE: LINE: " << row;
+    const std::string file = row.substr(0, colon);
+    const std::string expected = row.substr(colon + 2);
+    SCOPED_TRACE(file);
+    Recording recording;
+    std::string error;
+    const bool read = ReadRecordingFile(folder + file, recording, error);
+    if (expected.rfind(refused, 0) == 0) {
+      // The reason goes on with this game's rules and version, which change.
+      EXPECT_FALSE(read);
+      EXPECT_EQ(error.rfind(expected.substr(refused.size()), 0), 0u) << error;
+      continue;
+    }
+    if (!read) {
+      ADD_FAILURE() << "refused: " << error;
+      continue;
+    }
+    const Replayed replayed = ReplayAsTheProgram(recording);
+    EXPECT_EQ(replayed.line, expected + "\n");
+    ++played;
+    currentFormat = currentFormat || recording.format == Recording::FORMAT_VERSION;
+    for (std::size_t state = 0; state < entered.size(); ++state) {
+      entered[state] += replayed.totals.entered[state];
+    }
+  }
+  // What the rules decide comes up in the recordings played: every wave (the second's gravity
+  // among them), a game's end and the table, in a recording of the format written now.
+  EXPECT_GE(played, 3);
+  EXPECT_TRUE(currentFormat);
+  for (const int state : {STATE_PLAY_WAVE1, STATE_PLAY_WAVE2, STATE_PLAY_WAVE3, STATE_GAMEOVER,
+                          STATE_HIGHSCORE}) {
+    EXPECT_GT(entered[state], 0) << "state " << state;
+  }
 }
 
 TEST(RecordingTest, ACrashKeepsEveryWholeChunk) {
@@ -409,15 +501,28 @@ std::string Chunk(const std::string& raw) {
   return chunk + zipped;
 }
 
-// A header as a format-2 file's: its format and CRC written anew.
-std::string AsFormat2(std::string header) {
-  header[8] = 2;
-  header[9] = 0;
-  header.resize(header.size() - 4);
+// A header as the game writes it in `format`: magic, format, the rules (from format 4 on), the
+// program's version, seed, an empty table and the CRC.
+std::string Header(int format, const std::string& version, int rules = RULES_VERSION) {
+  std::string header = "SWRKRPLY";
+  header += static_cast<char>(format);
+  header += '\0';
+  if (format >= 4) {
+    header += static_cast<char>(rules & 0xFF);
+    header += static_cast<char>(rules >> 8);
+  }
+  header += static_cast<char>(version.size());
+  header += version;
+  PutU32(header, 42);
+  header += static_cast<char>(TableBytes::Kind::Missing);
+  PutU32(header, 0);
   PutU32(header, static_cast<std::uint32_t>(crc32(
                      0, reinterpret_cast<const Bytef*>(header.data()), header.size())));
   return header;
 }
+
+// A header of format 2 from the release whose rules are this game's.
+std::string Format2Header() { return Header(2, "1.0.0"); }
 
 struct Written {
   std::string header;  ///< the file as open left it
@@ -425,12 +530,13 @@ struct Written {
 };
 
 // A short recording with input of every kind, over three chunks.
-Written WriteSample(const std::string& folder, const std::string& version = GameVersion()) {
-  const std::string file = folder + "/sample-" + version + ".rec";
+Written WriteSample(const std::string& folder, const std::string& version = GameVersion(),
+                    int rules = RULES_VERSION) {
+  const std::string file = folder + "/sample-" + version + "-" + std::to_string(rules) + ".rec";
   TRecordingWriter writer;
   std::string error;
   TableBytes table{TableBytes::Kind::Readable, std::string("\x01\x02table", 7)};
-  EXPECT_TRUE(writer.open(file, StartOf(42, table, version), error)) << error;
+  EXPECT_TRUE(writer.open(file, StartOf(42, table, version, rules), error)) << error;
   Written written;
   written.header = ReadWholeFile(file + ".part");
   writer.addStart(5, {{RecordedEvent::Kind::Joystick, 0, 1}});
@@ -457,6 +563,8 @@ TEST(RecordingReaderTest, ReadsBackWhatWasWritten) {
   std::string error;
   ASSERT_TRUE(ParseRecording(sample.whole, rec, error)) << error;
   EXPECT_TRUE(rec.finished);
+  EXPECT_EQ(rec.format, 4);
+  EXPECT_EQ(rec.rulesVersion, RULES_VERSION);
   EXPECT_EQ(rec.gameVersion, GameVersion());
   EXPECT_EQ(rec.seed, 42);
   EXPECT_EQ(rec.table.bytes, std::string("\x01\x02table", 7));
@@ -474,7 +582,6 @@ TEST(RecordingReaderTest, ReadsBackWhatWasWritten) {
 TEST(RecordingReaderTest, RefusesEachDamagedFileWithItsReason) {
   TempDir dir;
   const Written sample = WriteSample(dir.path());
-  const Written older = WriteSample(dir.path(), "0.9.0");
   const std::string& whole = sample.whole;
   const std::size_t headerSize = sample.header.size();
   auto flipped = [](std::string bytes, std::size_t at) {
@@ -488,7 +595,7 @@ TEST(RecordingReaderTest, RefusesEachDamagedFileWithItsReason) {
   otherFormatHigh[8] = 0;
   otherFormatHigh[9] = 1;
   std::string newerFormat = whole;
-  newerFormat[8] = 4;
+  newerFormat[8] = 5;
   // Records written by hand after a good header.
   const std::string frame = std::string("F\x0c\x00", 3);
   const std::string start = std::string("S\x00\x00", 3);
@@ -522,12 +629,12 @@ TEST(RecordingReaderTest, RefusesEachDamagedFileWithItsReason) {
       {"a damaged chunk before a cut end",
        flipped(whole, headerSize + 20).substr(0, whole.size() - 3),
        "the recording's data is damaged"},
-      {"another format", otherFormat, "a recording of format 1, this game reads formats 2 to 3"},
+      {"another format", otherFormat, "a recording of format 1, this game reads formats 2 to 4"},
       {"another format, its high byte", otherFormatHigh,
-       "a recording of format 256, this game reads formats 2 to 3"},
-      {"a newer format", newerFormat, "a recording of format 4, this game reads formats 2 to 3"},
-      {"another version", older.whole,
-       "recorded by STARWRACK 0.9.0, this is 1.0.0: its games play differently"},
+       "a recording of format 256, this game reads formats 2 to 4"},
+      {"a newer format", newerFormat, "a recording of format 5, this game reads formats 2 to 4"},
+      {"rules version 0, which no game has", Header(4, GameVersion(), 0) + Chunk(start + frame),
+       "the recording's header is damaged"},
       {"no start", sample.header + Chunk(frame + end1), "the recording has no start"},
       {"two starts", sample.header + Chunk(start + frame + start), "the recording starts twice"},
       {"after the end", sample.header + Chunk(start + frame + end1 + frame),
@@ -559,7 +666,7 @@ TEST(RecordingReaderTest, RefusesEachDamagedFileWithItsReason) {
       {"a table's read before the start", sample.header + Chunk(std::string("T\x00", 2) + start),
        "the recording has no start"},
       {"a table's read in a format-2 file",
-       AsFormat2(sample.header) + Chunk(start + std::string("T\x00", 2) + frame),
+       Format2Header() + Chunk(start + std::string("T\x00", 2) + frame),
        "the recording's data is damaged"},
   };
   for (const Case& c : cases) {
@@ -577,11 +684,71 @@ TEST(RecordingReaderTest, RefusesEachDamagedFileWithItsReason) {
   EXPECT_FALSE(rec.finished);
   EXPECT_EQ(rec.frames.size(), 2u);
   // A file of the format before is read, without reads of the table.
-  EXPECT_TRUE(ParseRecording(AsFormat2(sample.header) + Chunk(start + frame + end1), rec, error))
+  EXPECT_TRUE(ParseRecording(Format2Header() + Chunk(start + frame + end1), rec, error))
       << error;
   EXPECT_EQ(rec.format, 2);
   EXPECT_TRUE(rec.finished);
   EXPECT_TRUE(rec.tableReads.empty());
+}
+
+// A recording plays in a game of the rules it was played under, whichever program made it: the
+// program's version is only told. Files of formats 2 and 3 name no rules: theirs are those of
+// the release that wrote them, where this game knows that release.
+TEST(RecordingReaderTest, PlaysARecordingOfTheseRulesWhicheverProgramMadeIt) {
+  TempDir dir;
+  const std::string body = Chunk(std::string("S\x00\x00", 3) + std::string("F\x0c\x00", 3) +
+                                 std::string("E\x01", 2));
+  const std::string ours = "this is rules version " + std::to_string(RULES_VERSION) +
+                           " (STARWRACK " + GameVersion() + "): its games play differently";
+  // The release that wrote formats 2 and 3 played under rules 1.
+  const std::string ofRelease =
+      RULES_VERSION == 1 ? "" : "recorded under rules version 1 (STARWRACK 1.0.0), " + ours;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string error;  ///< empty: it plays
+  };
+  const Case cases[] = {
+      {"format 4 by this program", Header(4, GameVersion()) + body, ""},
+      {"format 4 by another program of these rules", Header(4, "0.9.0") + body, ""},
+      {"format 4 as the writer writes it, by another program of these rules",
+       WriteSample(dir.path(), "7.1.2").whole, ""},
+      {"format 4 of the next rules", Header(4, GameVersion(), RULES_VERSION + 1) + body,
+       "recorded under rules version " + std::to_string(RULES_VERSION + 1) + " (STARWRACK " +
+           GameVersion() + "), " + ours},
+      {"format 4 of other rules, as the writer writes it",
+       WriteSample(dir.path(), "2.3.0", 700).whole,
+       "recorded under rules version 700 (STARWRACK 2.3.0), " + ours},
+      {"format 3 by the release that wrote it", Header(3, "1.0.0") + body, ofRelease},
+      {"format 2 by the release that wrote it", Header(2, "1.0.0") + body, ofRelease},
+      {"format 3 by a program whose rules are not known", Header(3, "0.9.0") + body,
+       "recorded by STARWRACK 0.9.0, whose rules version is not known; " + ours},
+      {"format 2 by a program whose rules are not known", Header(2, "1.0.1") + body,
+       "recorded by STARWRACK 1.0.1, whose rules version is not known; " + ours},
+      // The version, read from the file, is shown on the line without what a terminal acts on.
+      {"a version that is not one", Header(4, "1.0\n\x1b[2J\xff", RULES_VERSION + 1) + body,
+       "recorded under rules version " + std::to_string(RULES_VERSION + 1) +
+           " (STARWRACK 1.0?" + "?[2J?), " + ours},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recording rec;
+    std::string error;
+    const bool plays = ParseRecording(c.bytes, rec, error);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(plays, c.error.empty());
+    if (plays) {
+      EXPECT_EQ(rec.rulesVersion, RULES_VERSION);
+    }
+  }
+
+  // A recording names rules that a game has.
+  TRecordingWriter writer;
+  std::string error;
+  EXPECT_FALSE(writer.open(dir.file("no-rules.rec"), StartOf(1, TableBytes{}, GameVersion(), 0),
+                           error));
+  EXPECT_EQ(error, "no version that a recording can name");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("no-rules.rec.part")));
 }
 
 TEST(RecordingReaderTest, ReadsBackTheTablesReadsInTheirOrder) {

@@ -56,6 +56,7 @@ TGameRun::TGameRun(GameRunOptions options) {
   startup.settings = options.settings;
   startup.settingsFile = options.settingsFile;
   startup.tableInMemory = std::move(options.tableInMemory);
+  if (options.beforeStartUp) options.beforeStartUp();
   StartUp(std::move(startup));
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,10 @@ struct GameRunOptions {
   std::filesystem::path settingsFile;
   /// A replay's table, kept in memory instead of the scratch folder's file.
   std::optional<TableBytes> tableInMemory;
+  /// Runs just before start-up, in the scratch folder with the virtual clock set: where the
+  /// program's --record opens its recorder and --replay begins its replayer, so that start-up's
+  /// read of the table is recorded, or replayed, as the program does it.
+  std::function<void()> beforeStartUp;
 };
 
 /// What a run has done so far.

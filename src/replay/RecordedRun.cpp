@@ -96,6 +96,7 @@ int RecordGame(const std::string& path, StartupOptions options) {
   clock.latch();
   Recording start;
   start.gameVersion = GameVersion();
+  start.rulesVersion = RULES_VERSION;
   start.seed = options.seed;
   start.table = ReadTableBytes(options.scoresFile);
   start.startClockMs = clock.nowMs();

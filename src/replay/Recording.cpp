@@ -56,6 +56,50 @@ static_assert(WRITER_CHUNK_RAW_BYTES +
 
 constexpr char START = 'S', FRAME = 'F', END = 'E', TABLE = 'T';
 
+// The first format whose header names the rules the game was played under.
+constexpr unsigned RULES_FORMAT = 4;
+
+// The releases that wrote recordings of formats 2 and 3, whose header names only the program's
+// version, with the rules each played under. Every later release writes the rules into the
+// header itself, so the list never grows; a version not in it (a build between releases) made
+// its recordings under rules not known here.
+struct ReleaseRules {
+  const char* version;
+  int rules;
+};
+constexpr ReleaseRules OLDER_FORMATS_RELEASES[] = {
+    {"1.0.0", 1},
+};
+
+std::uint16_t RulesOfRelease(const std::string& version) {
+  for (const ReleaseRules& release : OLDER_FORMATS_RELEASES) {
+    if (version == release.version) return static_cast<std::uint16_t>(release.rules);
+  }
+  return 0;
+}
+
+// A version read from a file, as a message may show it: on one line, without control
+// characters that a terminal would act on.
+std::string Shown(const std::string& version) {
+  std::string shown = version;
+  for (char& c : shown) {
+    if (c < 0x20 || c > 0x7e) c = '?';
+  }
+  return shown;
+}
+
+// Why a recording of other rules than this game's does not play, in one line.
+std::string OtherRules(const Recording& rec) {
+  const std::string ours = "this is rules version " + std::to_string(RULES_VERSION) +
+                           " (STARWRACK " + GameVersion() + "): its games play differently";
+  if (rec.rulesVersion == 0) {
+    return "recorded by STARWRACK " + Shown(rec.gameVersion) +
+           ", whose rules version is not known; " + ours;
+  }
+  return "recorded under rules version " + std::to_string(rec.rulesVersion) + " (STARWRACK " +
+         Shown(rec.gameVersion) + "), " + ours;
+}
+
 // How a read of the table found it: as the read before it (or, first, as the header has it),
 // or missing, readable (its length and bytes follow) or unreadable; and a flag for a store
 // that could not write the table.
@@ -367,6 +411,7 @@ bool ParseRecording(const std::string& bytes, Recording& rec, std::string& error
                            std::to_string(Recording::FORMAT_VERSION));
   }
   rec.format = static_cast<std::uint16_t>(format);
+  rec.rulesVersion = static_cast<std::uint16_t>(format >= RULES_FORMAT ? in.u16() : 0);
   const std::size_t versionLength = in.u8();
   rec.gameVersion = in.bytes(versionLength);
   const std::uint32_t seed = in.u32();
@@ -374,6 +419,7 @@ bool ParseRecording(const std::string& bytes, Recording& rec, std::string& error
   const std::uint32_t tableLength = in.u32();
   if (!in.ok()) return Fail(error, "the recording is cut off in its header");
   if (versionLength == 0 || versionLength > MAX_VERSION_LENGTH ||
+      (format >= RULES_FORMAT && rec.rulesVersion == 0) ||
       tableKind > 2 || tableLength > MAX_TABLE_BYTES ||
       (tableKind != static_cast<unsigned>(TableBytes::Kind::Readable) && tableLength != 0)) {
     return Fail(error, "the recording's header is damaged");
@@ -388,11 +434,10 @@ bool ParseRecording(const std::string& bytes, Recording& rec, std::string& error
   if (headerCrc != Crc(bytes.substr(0, headerEnd))) {
     return Fail(error, "the recording's header is damaged");
   }
-  // The version is told only once the header is known to be whole: a damaged one is damaged.
-  if (rec.gameVersion != GameVersion()) {
-    return Fail(error, "recorded by STARWRACK " + rec.gameVersion + ", this is " +
-                           GameVersion() + ": its games play differently");
-  }
+  // The rules are told only once the header is known to be whole: a damaged one is damaged.
+  // The program's version decides nothing but the rules of a file that names no rules.
+  if (format < RULES_FORMAT) rec.rulesVersion = RulesOfRelease(rec.gameVersion);
+  if (rec.rulesVersion != RULES_VERSION) return Fail(error, OtherRules(rec));
 
   bool ended = false;
   bool firstChunk = true;
@@ -543,7 +588,8 @@ bool TRecordingWriter::open(const std::string& path, const Recording& start,
                             std::string& error) {
   _path = path;
   _partPath = path + ".part";
-  if (start.gameVersion.empty() || start.gameVersion.size() > MAX_VERSION_LENGTH) {
+  if (start.gameVersion.empty() || start.gameVersion.size() > MAX_VERSION_LENGTH ||
+      start.rulesVersion == 0) {
     error = "no version that a recording can name";
     return false;
   }
@@ -567,6 +613,8 @@ bool TRecordingWriter::open(const std::string& path, const Recording& start,
   std::string header(MAGIC, sizeof MAGIC);
   PutU8(header, Recording::FORMAT_VERSION & 0xFF);
   PutU8(header, Recording::FORMAT_VERSION >> 8);
+  PutU8(header, start.rulesVersion & 0xFF);
+  PutU8(header, start.rulesVersion >> 8);
   PutU8(header, static_cast<unsigned>(start.gameVersion.size()));
   header += start.gameVersion;
   PutU32(header, static_cast<std::uint32_t>(start.seed));

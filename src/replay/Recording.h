@@ -1,10 +1,13 @@
-// A recorded game: what the game found at start-up (its version, the seed, the high-score
-// table's file), for every moment input arrived (once a frame, when the window's events are
+// A recorded game: what the game found at start-up (the version of its rules and of the
+// program, the seed, the high-score table's file), for every moment input arrived (once a frame, when the window's events are
 // pumped) the clock's reading and the input that arrived then, and every read of the table's
 // file during the run (another copy of the game may store a score into it meanwhile). Played
 // back from the same start, the game plays the same frames.
 //
-// The file: a header (magic, format version, game version, seed, table, and a CRC of them), then
+// A recording plays in a game of the same rules (RulesVersion.h), whichever program made it.
+//
+// The file: a header (magic, format version, rules version, the program's version, seed, table,
+// and a CRC of them), then
 // chunks of about a second of play, each a zlib stream with its lengths and a CRC of its bytes,
 // holding the frames and the table's reads in the order they came.
 // Every chunk is complete on the disk once written, so a game that crashes while recording
@@ -22,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RulesVersion.h"
 #include "screens/TableBytes.h"
 
 /// One change of the input state from outside, in the order it arrived.
@@ -65,8 +69,9 @@ struct Recording {
   // Format 2 records the window's focus coming back: a format-1 file, without it, would replay
   // as if the focus never came back once lost. Format 3 records every read of the table's file
   // during the run; a format-2 file, without them, still replays against the table it started
-  // from, as it always did.
-  static constexpr std::uint16_t FORMAT_VERSION = 3;
+  // from, as it always did. Format 4 names the rules the game was played under; files of
+  // formats 2 and 3 name only the program's version, and the rules are those that version had.
+  static constexpr std::uint16_t FORMAT_VERSION = 4;
   static constexpr std::uint16_t OLDEST_FORMAT_VERSION = 2;
 
   // A frame's input is what arrived between two frames. Once a stick's motions are kept as
@@ -85,6 +90,10 @@ struct Recording {
   // seconds of the attract loop makes a few thousand reads in eight hours.
   static constexpr std::size_t MAX_TABLE_READS = 1u << 16;
 
+  /// The rules the game was played under: written in the header from format 4 on, looked up
+  /// by the program's version for formats 2 and 3 (0 where that version's rules are not known).
+  std::uint16_t rulesVersion = RULES_VERSION;
+  /// The version of the program that made it: told in messages, it decides nothing.
   std::string gameVersion;
   int seed = 0;
   TableBytes table;
@@ -104,13 +113,13 @@ struct Recording {
   }
 };
 
-/// The version of this game, as recordings name it.
+/// The version of this program, as recordings name it.
 const char* GameVersion();
 
 /// Reads a whole recording file's bytes. False, with `error` saying what is wrong in one line,
-/// for anything but a recording of this game's version that is whole, or cut off at its end
-/// (finished false: every whole chunk is read, a last chunk cut short is left out), and holds
-/// at least one frame. Never reads past `bytes`, and its work is bounded by their length.
+/// for anything but a recording of this game's rules (RULES_VERSION) that is whole, or cut off
+/// at its end (finished false: every whole chunk is read, a last chunk cut short is left out),
+/// and holds at least one frame. Never reads past `bytes`, and its work is bounded by their length.
 bool ParseRecording(const std::string& bytes, Recording& recording, std::string& error);
 /// ParseRecording of the file at path; `error` also tells why the file cannot be read.
 bool ReadRecordingFile(const std::string& path, Recording& recording, std::string& error);
@@ -131,10 +140,11 @@ class TRecordingWriter {
   TRecordingWriter(const TRecordingWriter&) = delete;
   TRecordingWriter& operator=(const TRecordingWriter&) = delete;
 
-  /// Creates the file and writes the header (version, seed, table). False, with `error`, when
-  /// the file cannot be made: among others when what stands at the ".part" name is not a
-  /// regular file or is a link, or while another copy of the game records into it (the file
-  /// is locked from open to finish or abandon). One left by a crash is written over.
+  /// Creates the file and writes the header (rules and program version, seed, table). False,
+  /// with `error`, when the file cannot be made: among others when what stands at the ".part"
+  /// name is not a regular file or is a link, or while another copy of the game records into
+  /// it (the file is locked from open to finish or abandon). One left by a crash is written
+  /// over.
   bool open(const std::string& path, const Recording& start, std::string& error);
   /// The start: the clock's reading and the input that arrived during start-up. Once, before
   /// the first frame.

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (recording.frames.empty()) Fail("a recording without frames was taken");
-  if (recording.gameVersion != GameVersion()) Fail("another version's recording was taken");
+  if (recording.rulesVersion != RULES_VERSION) Fail("a recording of other rules was taken");
   std::int64_t last = recording.startClockMs;
   std::size_t events = 0;
   for (const RecordedFrame& frame : recording.frames) {

@@ -14,6 +14,9 @@ VERSION = b"1.0.0"
 FORMAT = 2
 # Format 3 keeps the reads of the table's file between the frames.
 TABLE_READS_FORMAT = 3
+# Format 4 names the version of the game's rules in its header, after the format.
+RULES_FORMAT = 4
+RULES = 1
 
 
 def varint(value: int) -> bytes:
@@ -26,8 +29,11 @@ def varint(value: int) -> bytes:
 
 
 def header(version: bytes = VERSION, seed: int = 7, table: bytes = b"", kind: int = 1,
-           fmt: int = FORMAT) -> bytes:
-    head = b"SWRKRPLY" + struct.pack("<H", fmt) + bytes([len(version)]) + version
+           fmt: int = FORMAT, rules: int = RULES) -> bytes:
+    head = b"SWRKRPLY" + struct.pack("<H", fmt)
+    if fmt >= RULES_FORMAT:
+        head += struct.pack("<H", rules)
+    head += bytes([len(version)]) + version
     head += struct.pack("<IBI", seed, kind, len(table)) + table
     return head + struct.pack("<I", zlib.crc32(head))
 
@@ -72,6 +78,11 @@ def main() -> None:
         "table-reads": header(table=table, fmt=TABLE_READS_FORMAT) + chunk(
             start + b"T\x00" + frame(12) + b"T\x02" + varint(5) + b"table" + frame(12)
             + b"T\x05" + b"T\x03" + frames + b"E" + varint(42)),
+        # The rules in the header: this game's, by another program; and other rules.
+        "rules": header(version=b"2.0.0", table=table, fmt=RULES_FORMAT) + chunk(
+            start + b"T\x00" + frame(12, *every_kind) + frames + b"E" + varint(41)),
+        "other-rules": header(fmt=RULES_FORMAT, rules=RULES + 1) + chunk(
+            start + frame(1) + b"E" + varint(1)),
     }
     for name, data in seeds.items():
         with open(os.path.join(OUT, name + ".rec"), "wb") as f:
