@@ -210,16 +210,22 @@ class PageServer:
         self.httpd.server_close()
 
 
-def wait_for(what, condition, timeout, every=0.02):
+def wait_for(what, condition, timeout, every=0.02, slower_after=None, at_most=None):
     """condition()'s first true answer, polled until `timeout` seconds have passed; fails the
-    test with `what` when there was none."""
-    deadline = time.monotonic() + timeout
+    test with `what` when there was none. Polled every `every` seconds; after `slower_after`
+    seconds, at a growing interval up to `at_most`, for a condition that costs the machine
+    something to ask (a screenshot) and is awaited for long."""
+    started = time.monotonic()
+    deadline = started + timeout
     while True:
         answer = condition()
         if answer:
             return answer
-        if time.monotonic() > deadline:
+        now = time.monotonic()
+        if now > deadline:
             raise AssertionError('%s: not within %g s' % (what, timeout))
+        if slower_after is not None and now - started > slower_after:
+            every = min(every * 1.5, at_most)
         time.sleep(every)
 
 
@@ -383,11 +389,13 @@ class Browser:
         return frame, picture
 
     def wait_for_screen(self, what, shows, timeout):
-        """The first screenshot for which shows(pixels) holds."""
+        """The first screenshot for which shows(pixels) holds. A screenshot costs the browser
+        and the test some processor time, which a game played to its end meanwhile would
+        rather have: after two seconds, they come up to two a second."""
         def shown():
             picture = self.screenshot()
             return [picture] if shows(picture) else None
-        return wait_for(what, shown, timeout, every=0.05)[0]
+        return wait_for(what, shown, timeout, every=0.05, slower_after=2, at_most=0.5)[0]
 
     # --- keys and the stored table
 
