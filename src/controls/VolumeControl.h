@@ -52,6 +52,10 @@ class TVolumeControl {
   /// True while a change shows.
   bool showing() const;
   const PlayerSettings& settings() const { return _settings; }
+  /// Settings the player chose on the options screen: the volumes and sound off are heard at
+  /// once, the controls apply from now on, and all of it is written once it has held a moment.
+  /// The display is switched by the screen itself and noticed here.
+  void choose(const PlayerSettings& chosen);
 
   /// The loudness of a volume step as a share of the loudest: 2 dB less for each step below the
   /// top, so that every step sounds alike apart; step 0 is silent.
