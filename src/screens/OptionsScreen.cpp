@@ -270,8 +270,9 @@ void TOptionsScreen::takeInput() {
     _stickX[port] = x;
     _stickY[port] = y;
   }
-  if (vertical != 0) move(vertical > 0 ? 1 : -1);
-  if (across != 0) change(across > 0 ? 1 : -1);
+  // Presses that came together in one frame each count.
+  for (; vertical != 0; vertical -= vertical > 0 ? 1 : -1) move(vertical > 0 ? 1 : -1);
+  if (across != 0) change(across);
   if (acts > 0) act();
 }
 
