@@ -1,6 +1,6 @@
 // The options screen on the real binary under Xvfb, driven with xdotool's keys: opened from
 // the title with O, the music turned down and heard so (SDL's disk audio captures the mix), fire
-// bound to another key, a swap, a refused key, a damaged settings line reported; after a
+// bound to another key, a swap, a volume key refused, a damaged settings line reported; after a
 // restart the choices are kept, fire is the key chosen, and the game's recording holds the
 // controls rather than the keys, so a viewer with the default keys replays it to the same line.
 // A pad opens the screen with Y as well: a recorded pad's presses come back through the binary.
@@ -35,6 +35,12 @@ bool ShowsOptions(const std::string& png) {
 bool WaitsForAKey(const std::string& png) {
   return CountPixels(png, 90, 80, 600, 430,
                      [](int r, int g, int b) { return r > 200 && g > 200 && b < 80; }) > 100;
+}
+
+// A line of the screen's magenta under the entries: what a choice came to.
+bool SaysSomething(const std::string& png) {
+  return CountPixels(png, 100, 515, 600, 40,
+                     [](int r, int g, int b) { return r > 150 && g < 80 && b > 150; }) > 100;
 }
 
 // Chooses the entry `down` entries below (above, when negative) the chosen one, and acts on it
@@ -145,10 +151,12 @@ TEST(OptionsEndToEnd, KeysChosenOnTheOptionsAreHeardKeptPlayedAndRecordedAsTheCo
     const int after = PeakOfTheNextSecond(capture, SamplesSoFar(capture));
     EXPECT_TRUE(after >= 0 && after < SILENT) << "the music plays on: peak " << after;
 
-    // Fire on X (the eighth entry down), then Backspace refused for pause, then turn left
+    // Fire on X (the eighth entry down), then F5 refused for pause, then turn left
     // given turn right's key: the two swap.
     ASSERT_NO_FATAL_FAILURE(Bind(game, dir, 8, "x"));
-    ASSERT_NO_FATAL_FAILURE(Bind(game, dir, 1, "BackSpace"));
+    ASSERT_NO_FATAL_FAILURE(Bind(game, dir, 1, "F5"));
+    EXPECT_TRUE(WaitForScreen(game, dir.file("refused.png"), SaysSomething, 20000))
+        << "no word of the refusal";
     ASSERT_NO_FATAL_FAILURE(Bind(game, dir, -5, "Right"));
     ASSERT_TRUE(WaitFor(20000, [&] {
       return SettingsHold(settings, {"key_fire = X", "key_pause = P", "key_turn_left = Right",
