@@ -183,9 +183,14 @@ TEST(OptionsEndToEnd, KeysChosenOnTheOptionsAreHeardKeptPlayedAndRecordedAsTheCo
     GameProcess game(x.display(), dir.path(), env, {"-w", "--seed", "3", "--record", recording},
                      dir.file("record.out"), {}, dir.file("second.err"));
     ASSERT_TRUE(game.waitForWindow(15000));
+    // Listened to on the options, where the title waits: the title then starts its time anew,
+    // and a game is started well before it gives way to the credits.
     ASSERT_TRUE(WaitForScreen(game, dir.file("title2.png"), ShowsTitle, TITLE_COMES_BACK_MS));
+    ASSERT_TRUE(game.key("o"));
+    ASSERT_TRUE(WaitForScreen(game, dir.file("options2.png"), ShowsOptions, 20000));
     const int kept = PeakOfTheNextSecond(capture, SamplesSoFar(capture));
     EXPECT_TRUE(kept >= 0 && kept < SILENT) << "the music's volume was not kept: peak " << kept;
+    ASSERT_TRUE(game.key("Escape"));
     ASSERT_NO_FATAL_FAILURE(StartWave(game, dir));
     const std::string scoreBefore = ScoreLetters(dir.file("wave.png"));
     ASSERT_TRUE(game.keyDown("x"));

@@ -42,6 +42,13 @@ void TVolumeControl::update() {
   const int effectsDown = keys.keyHit(KEY_EFFECTS_DOWN);
   const int effectsUp = keys.keyHit(KEY_EFFECTS_UP);
   const int mute = keys.keyHit(KEY_MUTE);
+  _keyTaken = 0;
+  if (&keys == &Input()) {
+    const int hits[] = {musicDown, musicUp, effectsDown, effectsUp, mute};
+    for (int i = 0; i < 5 && _keyTaken == 0; ++i) {
+      if (hits[i] > 0) _keyTaken = KEY_MUSIC_DOWN + i;
+    }
+  }
 
   bool changed = false;
   auto step = [&](int& volume, int by) {

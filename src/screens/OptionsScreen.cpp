@@ -175,10 +175,6 @@ void TOptionsScreen::act() {
     default: break;
   }
   _waiting = KeyControlOfEntry(_selected) != KeyControl::Count ? Waiting::Key : Waiting::Button;
-  _volumeKeysDown = 0;
-  for (int vk = TVolumeControl::KEY_MUSIC_DOWN; vk <= TVolumeControl::KEY_MUTE; ++vk) {
-    if (KeyDown(vk)) _volumeKeysDown |= 1u << (vk - TVolumeControl::KEY_MUSIC_DOWN);
-  }
   _swappedRow = -1;
   _message.clear();
   // Only a press from now on is the new key.
@@ -198,15 +194,10 @@ void TOptionsScreen::takeBinding() {
   }
   if (_waiting == Waiting::Key) {
     // The volume keys go on working while a key is awaited, and the volume control takes their
-    // presses first: they are seen here going down.
-    for (int vk = TVolumeControl::KEY_MUSIC_DOWN; vk <= TVolumeControl::KEY_MUTE; ++vk) {
-      const unsigned bit = 1u << (vk - TVolumeControl::KEY_MUSIC_DOWN);
-      const bool down = KeyDown(vk);
-      if (down && !(_volumeKeysDown & bit) && !taken) {
-        outcome = BindKey(_settings.controls, KeyControlOfEntry(_selected), vk);
-        taken = true;
-      }
-      _volumeKeysDown = down ? _volumeKeysDown | bit : _volumeKeysDown & ~bit;
+    // presses first: it says which it took.
+    if (const int volumeKey = volumeControl ? volumeControl->keyTaken() : 0; volumeKey != 0) {
+      outcome = BindKey(_settings.controls, KeyControlOfEntry(_selected), volumeKey);
+      taken = true;
     }
     for (int vk = 1; vk < 256 && !taken; ++vk) {
       if (SideOfModifier(vk) || KeyHit(vk) == 0) continue;

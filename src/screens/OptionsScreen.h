@@ -69,7 +69,6 @@ class TOptionsScreen : public TInfoScreen {
   std::string _message;
   int _messageAt = 0;      ///< MilliSecs() when the message was said
   int _swappedRow = -1;    ///< the other entry of the last swap, shown lit with the chosen one
-  unsigned _volumeKeysDown = 0;  ///< F5..F9 held at the last frame of a wait, one bit each
   /// Which way each joystick's stick leaned at the last frame: a lean acts once.
   std::array<int, 8> _stickX{}, _stickY{};
 };
