@@ -11,6 +11,7 @@
 
 #include "app/GameStateHash.h"
 #include "app/Globals.h"
+#include "controls/ControlBindings.h"
 #include "controls/PauseControl.h"
 #include "fsm/StateIds.h"
 #include "harness/GameRun.h"
@@ -168,6 +169,44 @@ TEST_F(PadsTest, AKnownPadIsReadByThePlaceOfItsButtons) {
       {"a trigger short of half way does nothing", -1, 3, 16000, "0000000000"},
   };
   PressEach(pad, cases);
+}
+
+// Fire chosen on X and thrust on A (a swap through fire's old button): in a wave, X reaches
+// the game as A, A as the right trigger, the triggers and the right shoulder fall silent;
+// outside a wave every button is itself. A button held across the change is let go as it was
+// pressed.
+TEST_F(PadsTest, AChosenButtonReachesTheGameAsItsControlsDefaultInAWave) {
+  VirtualPad pad(KNOWN_VENDOR);
+  PumpEvents();
+  ControlBindings chosen;
+  chosen.button(PadControl::Fire) = PadButton::West;
+  chosen.button(PadControl::Thrust) = PadButton::South;
+  bool wave = true;
+  UseBindings(chosen, [&] { return wave; });
+  const Case inWave[] = {
+      {"X fires", 9, 0, 0, "0000110000"},
+      {"A thrusts", 7, 0, 0, "1100000000"},
+      {"the right shoulder does nothing", 4, 0, 0, "0000000000"},
+      {"the right trigger does nothing", -1, 3, 32767, "0000000000"},
+      {"the left trigger still reverses", -1, 2, 32767, "0011000000"},
+      {"Start is kept", 5, 0, 0, "0000001100"},
+  };
+  PressEach(pad, inWave);
+  wave = false;
+  const Case elsewhere[] = {
+      {"A is A", 7, 0, 0, "0000110000"},
+      {"X is X", 9, 0, 0, "0000000000"},
+  };
+  PressEach(pad, elsewhere);
+  wave = true;
+  pad.button(9, true);
+  PumpEvents();
+  EXPECT_TRUE(ActionDown(Action::Fire, 0));
+  wave = false;
+  pad.button(9, false);
+  PumpEvents();
+  EXPECT_FALSE(ActionDown(Action::Fire, 0)) << "X held into the title stayed fire";
+  UseBindings(ControlBindings{}, nullptr);
 }
 
 TEST_F(PadsTest, ATriggerHeldNearHalfWayDoesNotChatter) {

@@ -84,7 +84,10 @@ TEST(PlayerSettingsTest, WrittenSettingsReadBackTheSame) {
   EXPECT_EQ(FormatPlayerSettings(settings),
             "# STARWRACK's settings, rewritten by the game when one changes.\n"
             "fullscreen = no\nmusic_volume = 0\neffects_volume = 10\nmute = yes\n"
-            "window_width = 1234\nwindow_height = 300\n");
+            "window_width = 1234\nwindow_height = 300\n"
+            "key_turn_left = Left\nkey_turn_right = Right\nkey_thrust = Up\nkey_reverse = Down\n"
+            "key_fire = Space\nkey_pause = P\n"
+            "pad_fire = A\npad_thrust = RightTrigger\npad_reverse = LeftTrigger\n");
 }
 
 TEST(PlayerSettingsTest, AnUnusableLineLeavesItsSettingAtTheDefaultAndKeepsTheRest) {

@@ -192,6 +192,7 @@ Keys:
   F9                 sound off, and on again
   Alt+Enter          full screen or window
   Escape             quit (from the high-score table: back to the title)
+  O                  on the title: options (volumes, display, controls)
 
 Pads (those SDL knows, also through SDL_GAMECONTROLLERCONFIG), plugged in at
 any time:
@@ -201,6 +202,7 @@ any time:
   right trigger, right shoulder   thrust
   left trigger, left shoulder     reverse
   Back               as Escape
+  Y                  on the title: options
 A pad pulled out during a wave pauses it.
 Other joysticks: button 1 starts and skips, the stick turns, button 5
 thrusts, 7 reverses, 6 fires.
@@ -208,8 +210,10 @@ thrusts, 7 reverses, 6 fires.
 The high-score table is kept in )" +
                      TableHome(dataScores) + R"(, unless
 --scores names another file.
-Full screen or window, the window's size, the volumes and sound off are
-remembered in $XDG_CONFIG_HOME/starwrack/settings
+These are the defaults: the keys to turn, thrust, reverse, fire and pause and a
+pad's fire, thrust and reverse may be changed on the options screen.
+Those controls, full screen or window, the window's size, the volumes and sound
+off are remembered in $XDG_CONFIG_HOME/starwrack/settings
 (~/.config/starwrack/settings when XDG_CONFIG_HOME is unset))";
   if (settingsFile.empty()) {
     text += "; with neither XDG_CONFIG_HOME nor HOME set\nthey are not remembered.\n";

@@ -1,6 +1,7 @@
 #include "app/PlayerSettings.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -72,6 +73,110 @@ bool ParseWholeNumber(std::string_view text, int least, int most, int& value) {
 
 const char* YesNo(bool value) { return value ? "yes" : "no"; }
 
+// The bindings the file asks for, each with the line that asked (0: not asked), and the words
+// to report a refusal with. They are settled once the whole file is read: a swapped pair is two
+// lines, each naming the other's default.
+struct RequestedBindings {
+  std::array<int, KEY_CONTROLS> keyLine{};
+  std::array<int, PAD_CONTROLS> padLine{};
+  std::array<std::string, KEY_CONTROLS> keyWhere;
+  std::array<std::string, PAD_CONTROLS> padWhere;
+  ControlBindings bindings;
+};
+
+// One binding line; false when the key names no control.
+bool ParseBinding(const std::string& key, std::string_view value, int number,
+                  const std::string& where, RequestedBindings& requested,
+                  std::vector<std::string>& warnings) {
+  for (int i = 0; i < KEY_CONTROLS; ++i) {
+    const auto control = static_cast<KeyControl>(i);
+    if (key != SettingsKey(control)) continue;
+    const int vk = KeyByName(value);
+    const std::string fallback = KeyName(DefaultKey(control));
+    if (vk < 0) {
+      warnings.push_back(where + key + " names no key the game knows: " + Quoted(value) +
+                         "; using " + fallback);
+    } else if (const std::string refusal = KeyRefusal(vk); !refusal.empty()) {
+      warnings.push_back(where + key + ": " + refusal + "; using " + fallback);
+    } else {
+      requested.bindings.keys[i] = vk;
+      requested.keyLine[i] = number;
+      requested.keyWhere[i] = where;
+      return true;
+    }
+    requested.bindings.keys[i] = DefaultKey(control);
+    requested.keyLine[i] = 0;
+    return true;
+  }
+  for (int i = 0; i < PAD_CONTROLS; ++i) {
+    const auto control = static_cast<PadControl>(i);
+    if (key != SettingsKey(control)) continue;
+    const PadButton button = ButtonByName(value);
+    const std::string fallback = ButtonName(DefaultButton(control));
+    if (button == PadButton::Count) {
+      warnings.push_back(where + key + " names no pad button: " + Quoted(value) + "; using " +
+                         fallback);
+    } else if (const std::string refusal = ButtonRefusal(button); !refusal.empty()) {
+      warnings.push_back(where + key + ": " + refusal + "; using " + fallback);
+    } else {
+      requested.bindings.pad[i] = button;
+      requested.padLine[i] = number;
+      requested.padWhere[i] = where;
+      return true;
+    }
+    requested.bindings.pad[i] = DefaultButton(control);
+    requested.padLine[i] = 0;
+    return true;
+  }
+  return false;
+}
+
+// Two controls on one key cannot both be: the one the file asked for last (or the one it asked
+// for, against a default) goes back to its default, until every control has a key of its own.
+// Each round sends one asked-for control back, so it ends.
+template <typename Code, std::size_t N, typename Name, typename Default, typename Label>
+void SettleDuplicates(std::array<Code, N>& codes, std::array<int, N>& asked,
+                      const std::array<std::string, N>& where, const char* const* keys,
+                      Name name, Default byDefault, Label label,
+                      std::vector<std::string>& warnings) {
+  for (bool settled = false; !settled;) {
+    settled = true;
+    for (std::size_t i = 0; i < N && settled; ++i) {
+      for (std::size_t j = 0; j < N && settled; ++j) {
+        if (i == j || codes[i] != codes[j] || asked[i] == 0) continue;
+        // i was asked for; j either was not, or was asked for earlier in the file.
+        if (asked[j] != 0 && asked[j] > asked[i]) continue;
+        warnings.push_back(where[i] + keys[i] + ": " + name(codes[i]) + " is " + label(j) +
+                           "'s already; using " + name(byDefault(i)));
+        codes[i] = byDefault(i);
+        asked[i] = 0;
+        settled = false;
+      }
+    }
+  }
+}
+
+ControlBindings ResolveBindings(RequestedBindings& requested,
+                                std::vector<std::string>& warnings) {
+  std::array<const char*, KEY_CONTROLS> keyNames{};
+  for (int i = 0; i < KEY_CONTROLS; ++i) keyNames[i] = SettingsKey(static_cast<KeyControl>(i));
+  std::array<const char*, PAD_CONTROLS> padNames{};
+  for (int i = 0; i < PAD_CONTROLS; ++i) padNames[i] = SettingsKey(static_cast<PadControl>(i));
+  SettleDuplicates(
+      requested.bindings.keys, requested.keyLine, requested.keyWhere, keyNames.data(),
+      [](int vk) { return KeyName(vk); },
+      [](std::size_t i) { return DefaultKey(static_cast<KeyControl>(i)); },
+      [](std::size_t i) { return std::string(ControlLabel(static_cast<KeyControl>(i))); },
+      warnings);
+  SettleDuplicates(
+      requested.bindings.pad, requested.padLine, requested.padWhere, padNames.data(),
+      [](PadButton b) { return ButtonName(b); },
+      [](std::size_t i) { return DefaultButton(static_cast<PadControl>(i)); },
+      [](std::size_t i) { return std::string(ControlLabel(static_cast<PadControl>(i))); },
+      warnings);
+  return requested.bindings;
+}
+
 }  // namespace
 
 std::filesystem::path SettingsFilePath(const char* xdgConfigHome, const char* home) {
@@ -101,6 +206,7 @@ std::filesystem::path DataScoresFilePath(const char* xdgDataHome, const char* ho
 PlayerSettings ParsePlayerSettings(std::string_view text, std::vector<std::string>& warnings) {
   const PlayerSettings defaults;
   PlayerSettings settings;
+  RequestedBindings requested;
   int number = 0;
   while (!text.empty()) {
     ++number;
@@ -148,13 +254,31 @@ PlayerSettings ParsePlayerSettings(std::string_view text, std::vector<std::strin
                      std::to_string(PlayerSettings::MOST_WINDOW_SIZE),
                  std::to_string(size));
       }
-    } else {
+    } else if (!ParseBinding(key, value, number, where, requested, warnings)) {
       warnings.push_back(where + "unknown setting " + Quoted(Trim(line.substr(0, equals))) +
                          "; ignored");
     }
   }
+  settings.controls = ResolveBindings(requested, warnings);
   return settings;
 }
+
+namespace {
+
+std::string FormatBindings(const ControlBindings& controls) {
+  std::string text;
+  for (int i = 0; i < KEY_CONTROLS; ++i) {
+    text += std::string(SettingsKey(static_cast<KeyControl>(i))) + " = " +
+            KeyName(controls.keys[i]) + "\n";
+  }
+  for (int i = 0; i < PAD_CONTROLS; ++i) {
+    text += std::string(SettingsKey(static_cast<PadControl>(i))) + " = " +
+            ButtonName(controls.pad[i]) + "\n";
+  }
+  return text;
+}
+
+}  // namespace
 
 std::string FormatPlayerSettings(const PlayerSettings& settings) {
   return std::string("# STARWRACK's settings, rewritten by the game when one changes.\n") +
@@ -163,7 +287,8 @@ std::string FormatPlayerSettings(const PlayerSettings& settings) {
          "effects_volume = " + std::to_string(settings.effectsVolume) + "\n" +
          "mute = " + YesNo(settings.muted) + "\n" +
          "window_width = " + std::to_string(settings.windowWidth) + "\n" +
-         "window_height = " + std::to_string(settings.windowHeight) + "\n";
+         "window_height = " + std::to_string(settings.windowHeight) + "\n" +
+         FormatBindings(settings.controls);
 }
 
 PlayerSettings LoadPlayerSettings(const std::filesystem::path& file) {

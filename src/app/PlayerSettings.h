@@ -8,15 +8,28 @@
 //   mute = no                 yes or no
 //   window_width = 800        the window's size in pixels when not full screen: from 400
 //   window_height = 600       and 300 up to 16384
+//   key_turn_left = Left      the keyboard's controls, by key name (ControlBindings.h): a
+//   key_turn_right = Right    letter or digit as it is, F1..F12, Keypad0..Keypad9, Space,
+//   key_thrust = Up           Left, Right, Up, Down, Tab, LeftShift, RightCtrl, LeftAlt,
+//   key_reverse = Down        Insert, Delete, Home, End, PageUp, PageDown, Comma, Period,
+//   key_fire = Space          Slash, Semicolon, Apostrophe, Minus, Equals, LeftBracket,
+//   key_pause = P             RightBracket, Backslash, Grave and the like, in any case
+//   pad_fire = A              a pad's buttons: A, X, Y, LeftShoulder, RightShoulder,
+//   pad_thrust = RightTrigger LeftTrigger, RightTrigger, LeftStick, RightStick, Misc,
+//   pad_reverse = LeftTrigger Paddle1..Paddle4, Touchpad
 //
 // Blank lines and lines starting with # are skipped. A line that cannot be used leaves its
-// setting at the default and is reported in one line; the other settings are kept.
+// setting at the default and is reported in one line; the other settings are kept. A key the
+// game keeps for itself (Escape, F5..F9, Enter, Backspace, Pause; a pad's Start, Back, Guide,
+// B, d-pad) or one that another control's line took already leaves its control at the default.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "controls/ControlBindings.h"
 
 struct PlayerSettings {
   static constexpr int VOLUME_STEPS = 10;
@@ -34,6 +47,7 @@ struct PlayerSettings {
   bool muted = false;
   int windowWidth = DEFAULT_WINDOW_WIDTH;    ///< MIN_WINDOW_WIDTH..MOST_WINDOW_SIZE
   int windowHeight = DEFAULT_WINDOW_HEIGHT;  ///< MIN_WINDOW_HEIGHT..MOST_WINDOW_SIZE
+  ControlBindings controls;  ///< the keys and pad buttons that fly the ship; always Usable
 
   bool operator==(const PlayerSettings&) const = default;
 };

@@ -22,6 +22,7 @@
 #include "objects/GameField.h"
 #include "objects/HumanPlayer.h"
 #include "physics/Settings.h"
+#include "controls/ControlBindings.h"
 #include "physics/Tri.h"
 #include "physics/UserData.h"
 #include "physics/World.h"
@@ -219,6 +220,8 @@ bool StartUp(StartupOptions options) {
   HideMouse();
 
   volumeControl = std::make_unique<TVolumeControl>(options.settings, options.settingsFile);
+  // The player's keys apply in waves only: elsewhere every key means what the screen says.
+  UseBindings(options.settings.controls, WaveInPlay);
   pauseControl = std::make_unique<TPauseControl>();
   SetFrameOverlay(DrawPlayerOverlays);
 
@@ -296,6 +299,7 @@ void RunMainLoop(const std::function<void()>& afterwards) {
 
 void ShutDown() {
   SetFrameOverlay(nullptr);
+  UseBindings(ControlBindings{}, nullptr);
   if (pauseControl) pauseControl->reset();
   pauseControl.reset();
   volumeControl.reset();

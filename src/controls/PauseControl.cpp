@@ -1,6 +1,8 @@
 #include "controls/PauseControl.h"
 
 #include "app/Globals.h"
+#include "controls/ControlBindings.h"
+#include "controls/VolumeControl.h"
 #include "objects/GameField.h"
 #include "objects/HumanPlayer.h"
 #include "platform/loop/App.h"
@@ -119,7 +121,13 @@ void TPauseControl::beforeOverlays(bool covered) {
 }
 
 void TPauseControl::drawOverlay() const {
-  if (_paused || _held) DrawPausedBanner();
+  if (!_paused && !_held) return;
+  // A replay is held and let go with P whatever the viewer chose; a game with the player's key.
+  const bool replaying = &LiveInput() != &Input();
+  const int key = replaying || !volumeControl ? KEY_P
+                                              : volumeControl->settings().controls.key(
+                                                    KeyControl::Pause);
+  DrawPausedBanner(KeyName(key));
 }
 
 void TPauseControl::reset() {

@@ -1,4 +1,5 @@
-// Pausing a wave in play. P or the Pause key pauses it; the window losing the keyboard focus
+// Pausing a wave in play. P (or the key the player chose for pausing, which reaches the game as
+// P) or the Pause key pauses it; the window losing the keyboard focus
 // and the player's pad being pulled out pause it by themselves, and a wave that begins while the
 // window has not the focus (lost on a wave's intro, say) begins paused: nobody is there to play
 // it. P or Pause again, or Start on a

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/Globals.h"
+#include "controls/ControlBindings.h"
 #include "platform/loop/Clock.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/input/Input.h"
@@ -41,6 +42,13 @@ void TVolumeControl::update() {
   const int effectsDown = keys.keyHit(KEY_EFFECTS_DOWN);
   const int effectsUp = keys.keyHit(KEY_EFFECTS_UP);
   const int mute = keys.keyHit(KEY_MUTE);
+  _keyTaken = 0;
+  if (&keys == &Input()) {
+    const int hits[] = {musicDown, musicUp, effectsDown, effectsUp, mute};
+    for (int i = 0; i < 5 && _keyTaken == 0; ++i) {
+      if (hits[i] > 0) _keyTaken = KEY_MUSIC_DOWN + i;
+    }
+  }
 
   bool changed = false;
   auto step = [&](int& volume, int by) {
@@ -71,6 +79,19 @@ void TVolumeControl::update() {
   // still waiting).
   const bool resized = windowResized(false);
   if (resized || (_changedAt >= 0 && now - _changedAt >= SAVE_SETTLE_MS)) remember();
+}
+
+void TVolumeControl::choose(const PlayerSettings& chosen) {
+  PlayerSettings next = _settings;
+  next.musicVolume = chosen.musicVolume;
+  next.effectsVolume = chosen.effectsVolume;
+  next.muted = chosen.muted;
+  next.controls = chosen.controls;
+  if (next == _settings) return;
+  if (next.controls != _settings.controls) UseBindings(next.controls);
+  _settings = next;
+  apply();
+  _changedAt = Clock().nowMs();
 }
 
 bool TVolumeControl::windowResized(bool now) {

@@ -52,6 +52,13 @@ class TVolumeControl {
   /// True while a change shows.
   bool showing() const;
   const PlayerSettings& settings() const { return _settings; }
+  /// A volume key whose press the last update took from the game's input (the viewer's keys
+  /// during a replay are not the game's), or 0.
+  int keyTaken() const { return _keyTaken; }
+  /// Settings the player chose on the options screen: the volumes and sound off are heard at
+  /// once, the controls apply from now on, and all of it is written once it has held a moment.
+  /// The display is switched by the screen itself and noticed here.
+  void choose(const PlayerSettings& chosen);
 
   /// The loudness of a volume step as a share of the loudest: 2 dB less for each step below the
   /// top, so that every step sounds alike apart; step 0 is silent.
@@ -70,6 +77,7 @@ class TVolumeControl {
   bool _paused = false;
   bool _fullScreen = false;     ///< the display as last seen
   bool _saveFailed = false;     ///< reported once
+  int _keyTaken = 0;
   std::int64_t _shownAt = -1;   ///< the installed clock's reading at the last change; -1: none
   int _windowWidth = 0, _windowHeight = 0;  ///< the window's size as last seen
   std::int64_t _resizedAt = -1;  ///< when it was first seen at that size; -1: nothing waits

@@ -21,6 +21,19 @@ void TStateIntro::Enter() {
 void TStateIntro::Quit() { flushPresses(); }
 
 void TStateIntro::Update(double) {
+  if (_options.isOpen()) {
+    // Escape and Back belong to the options screen: they lead back to the title.
+    if (endProgramIfAsked(false)) return;
+    ListJoysticks(joystickPorts);
+    showScreen(_options);
+    if (!_options.isOpen()) {
+      // Back on the title for its whole time, and nothing pressed on the options starts a game.
+      _intro._startTime = MilliSecs();
+      flushPresses();
+      showScreen(_intro);
+    }
+    return;
+  }
   if (endProgramIfAsked(true)) return;
   // A pad plugged in or pulled out shows on the legend at once, and can start the game.
   ListJoysticks(joystickPorts);
@@ -28,6 +41,15 @@ void TStateIntro::Update(double) {
 }
 
 int TStateIntro::CheckTransitions() {
+  if (_options.isOpen()) return m_type;
+  bool openOptions = KeyHit(KEY_O) > 0;
+  for (int port = 0; port < MAX_JOYSTICKS; ++port) {
+    openOptions = PadHit(PadButton::North, port) > 0 || openOptions;
+  }
+  if (openOptions) {
+    _options.open();
+    return m_type;
+  }
   if (ActionHit(Action::Start, KEYBOARD) > 0) {
     ship()._keyboard = true;
     return STATE_WAVE1_INTRO;

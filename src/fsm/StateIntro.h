@@ -1,10 +1,12 @@
 // The title. Space, or Start on a pad (button 0 of a raw joystick), starts a game; left alone it gives way, after five
 // seconds, to the credits or, when it was the credits that led back here, to the high-score
-// table.
+// table. O, or Y on a pad, opens the options screen in its place; the title waits while it is
+// open, and shows its full time again when it closes.
 #pragma once
 
 #include "fsm/GameState.h"
 #include "screens/IntroScreen.h"
+#include "screens/OptionsScreen.h"
 
 class TStateIntro : public TGameState {
  public:
@@ -17,4 +19,7 @@ class TStateIntro : public TGameState {
   int CheckTransitions() override;
 
   TIntroScreen _intro;
+  TOptionsScreen _options;
+
+  static constexpr int KEY_O = 'O';
 };

@@ -64,7 +64,7 @@ void DrawVolumeRow(std::string_view label, int volume, int steps, bool muted, fl
 
 }  // namespace
 
-void DrawPausedBanner() {
+void DrawPausedBanner(const std::string& pauseKey) {
   SavedDrawState saved;
   // A dark band behind the lettering keeps it readable over whatever stood still.
   SetBlend(SHADEBLEND);
@@ -76,7 +76,8 @@ void DrawPausedBanner() {
   DrawCentred("PAUSED", SCREEN_HEIGHT / 2 + 10, 3);
   SetLineWidth(1);
   SetColor(255, 255, 255);
-  DrawCentred("P, Pause or Start to go on, Escape or Back to quit", SCREEN_HEIGHT / 2 + 45, 0.7f);
+  DrawCentred(pauseKey + ", Pause or Start to go on, Escape or Back to quit",
+              SCREEN_HEIGHT / 2 + 45, 0.7f);
 }
 
 void DrawVolumeIndicator(int music, int effects, int steps, bool muted) {

@@ -4,8 +4,11 @@
 // wherever its origin was put.
 #pragma once
 
-/// "PAUSED" across the middle of the frame, with a line on how to go on.
-void DrawPausedBanner();
+#include <string>
+
+/// "PAUSED" across the middle of the frame, with a line on how to go on: the pause key's name
+/// ("P"), the Pause key and a pad's Start.
+void DrawPausedBanner(const std::string& pauseKey);
 /// The music and effects volumes (0..steps) as rows of boxes in the bottom-right corner, greyed
 /// under "SOUND OFF" while muted.
 void DrawVolumeIndicator(int music, int effects, int steps, bool muted);

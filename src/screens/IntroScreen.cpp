@@ -138,6 +138,9 @@ void TIntroScreen::drawControls(Starter starter) {
     SetColor(0, 0, 255);
     DrawVectorText("No Joystick ", -100, 230, 0.5f, 0.5f);
   }
+  SetColor(0, 0, 255);
+  DrawVectorText(starter == Starter::Pad ? "O or Y for options" : "O for options", -100, 265,
+                 0.4f, 0.4f);
 }
 
 void TIntroScreen::addDust() {

@@ -11,6 +11,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/GraphicsState.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputRemap.h"
 #include "platform/sound/Sound.h"
 
 namespace {
@@ -110,11 +111,16 @@ void KeyEvent(const SDL_KeyboardEvent& key, bool down) {
   if (key.repeat) return;  // a held key is one press
   int other = 0;
   const int combined = CombinedModifier(vk, other);
+  // The player's chosen keys become the game's own; a replay's viewer keeps the keys as they
+  // are (they drive the replay, not the game).
+  const bool remapped = &input == &Input();
   if (down) {
-    input.pressKey(vk);
+    const int as = remapped ? Remap().keyPressed(vk) : vk;
+    if (as != InputRemap::DROPPED) input.pressKey(as);
     if (combined != 0) input.pressKey(combined);
   } else {
-    input.releaseKey(vk);
+    const int as = remapped ? Remap().keyReleased(vk) : vk;
+    if (as != InputRemap::DROPPED) input.releaseKey(as);
     if (combined != 0 && !input.keyDown(other)) input.releaseKey(combined);
   }
 }
@@ -234,6 +240,7 @@ void RemoveJoystick(SDL_JoystickID id) {
   auto it = Joysticks().find(id);
   if (it == Joysticks().end()) return;  // the second report of a game controller
   LiveInput().setJoystick(it->second.port, false);
+  Remap().letGoOfPort(it->second.port);
   Close(it->second);
   Joysticks().erase(it);
 }
@@ -262,17 +269,25 @@ void JoyButtonEvent(const SDL_JoyButtonEvent& button, bool down) {
 }
 
 void PadButtonEvent(int port, PadButton button, bool down) {
+  InputState& input = LiveInput();
+  const bool remapped = &input == &Input();
+  const int as = !remapped ? static_cast<int>(button)
+                 : down    ? Remap().padPressed(port, button)
+                           : Remap().padReleased(port, button);
+  if (as == InputRemap::DROPPED) return;
   if (down) {
-    LiveInput().pressPadButton(port, button);
+    input.pressPadButton(port, static_cast<PadButton>(as));
   } else {
-    LiveInput().releasePadButton(port, button);
+    input.releasePadButton(port, static_cast<PadButton>(as));
   }
 }
 
 // A trigger is a button to the game: pressed past half way, let go below a quarter, so that a
 // finger resting near the middle does not make it chatter.
 void TriggerAxis(int port, PadButton trigger, Sint16 value) {
-  const bool held = LiveInput().padDown(trigger, port);
+  // Held as the player holds it: the game may hear it as another button, or not at all.
+  const bool held = &LiveInput() == &Input() ? Remap().padHeld(port, trigger)
+                                             : LiveInput().padDown(trigger, port);
   if (!held && value > 32767 / 2) PadButtonEvent(port, trigger, true);
   if (held && value < 32767 / 4) PadButtonEvent(port, trigger, false);
 }
@@ -323,7 +338,10 @@ void PumpEvents() {
         TextEvent(event.text.text);
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) LiveInput().loseFocus();
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          LiveInput().loseFocus();
+          Remap().letGo();
+        }
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) LiveInput().gainFocus();
         // The present reads the window's size anew each frame; the size is noted to be
         // remembered.

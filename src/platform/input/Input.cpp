@@ -200,6 +200,13 @@ bool InputState::padDown(PadButton button, int port) const {
   return ValidPort(port) && ValidPadButton(button) && _joys[port].padDown[Index(button)];
 }
 
+int InputState::padHit(PadButton button, int port) {
+  if (!ValidPort(port) || !ValidPadButton(button)) return 0;
+  const int hits = _joys[port].padHits[Index(button)];
+  _joys[port].padHits[Index(button)] = 0;
+  return hits;
+}
+
 bool InputState::joyDown(int button, int port) const {
   return ValidPort(port) && ValidButton(button) && _joys[port].down[button];
 }
@@ -266,6 +273,7 @@ float JoyX(int port) { return Input().joyX(port); }
 float JoyY(int port) { return Input().joyY(port); }
 bool JoyDown(int button, int port) { return Input().joyDown(button, port); }
 int JoyHit(int button, int port) { return Input().joyHit(button, port); }
+int PadHit(PadButton button, int port) { return Input().padHit(button, port); }
 void FlushJoy(int port) { Input().flushJoy(port); }
 
 bool ActionDown(Action action, int device) { return Input().actionDown(action, device); }

@@ -104,6 +104,8 @@ class InputState {
   bool joyDown(int button, int port) const;
   int joyHit(int button, int port);
   bool padDown(PadButton button, int port) const;
+  /// The presses of a pad's button since it was last asked; clears them.
+  int padHit(PadButton button, int port);
   void flushJoy(int port);
 
   /// The action held on a device (KEYBOARD or a port).
@@ -159,6 +161,8 @@ float JoyX(int port);  ///< -1..1
 float JoyY(int port);  ///< -1..1, positive downward
 bool JoyDown(int button, int port = 0);
 int JoyHit(int button, int port = 0);
+/// The presses of a game controller's button by its place since the last call; clears them.
+int PadHit(PadButton button, int port);
 /// Forgets counted button presses of one port, or of all with -1.
 void FlushJoy(int port = -1);
 
