@@ -42,6 +42,7 @@ struct Place {
 // Where each tracked thing stood at each step, and where each picture showed it.
 struct Trace {
   std::vector<std::map<std::uint64_t, Place>> steps;  // by step
+  std::vector<int> states;                            // the game's state at each step
   struct Picture {
     double at = 0;
     int latest = -1;  // the last step run, -1 before the first
@@ -84,6 +85,10 @@ double Percentile(std::vector<double> v, double p) {
 // Steps a..b (inclusive) each moved the thing by the same amount, and it was there in all.
 bool SteadyOver(const Trace& trace, std::uint64_t key, int a, int b) {
   if (a < 1) return false;
+  // A new screen begins its pictures afresh.
+  if (trace.states[static_cast<std::size_t>(a - 1)] != trace.states[static_cast<std::size_t>(b)]) {
+    return false;
+  }
   Place step{};
   for (int k = a; k <= b; ++k) {
     const auto& now = trace.steps[static_cast<std::size_t>(k)];
@@ -101,7 +106,9 @@ bool SteadyOver(const Trace& trace, std::uint64_t key, int a, int b) {
 }
 
 // The median over the tracked things of the coefficient of variation of the distance each
-// covers from one picture to the next, counted where it moved at constant speed.
+// covers from one picture to the next, counted where it moved at constant speed. The distance
+// is taken over the time between the pictures (on a display of a fixed rate, the same thing): on
+// a variable refresh an even motion covers more in a longer gap.
 double Evenness(const Trace& trace, bool stars, bool smooth) {
   std::map<std::uint64_t, std::vector<double>> distances;
   for (std::size_t i = 1; i < trace.pictures.size(); ++i) {
@@ -116,7 +123,8 @@ double Evenness(const Trace& trace, bool stars, bool smooth) {
       if (before == from.end()) continue;
       // Every step between the two pictures' earliest and latest places moved it alike.
       if (!SteadyOver(trace, key, a.latest - 1, b.latest)) continue;
-      distances[key].push_back(std::hypot(place.x - before->second.x, place.y - before->second.y));
+      distances[key].push_back(std::hypot(place.x - before->second.x, place.y - before->second.y) /
+                               (b.at - a.at));
     }
   }
   std::vector<double> cvs;
@@ -133,12 +141,15 @@ double Evenness(const Trace& trace, bool stars, bool smooth) {
   return Percentile(cvs, 0.5);
 }
 
-// Input to picture. Today a key is read at the end of the step after it came (the pump after
-// the step), used by the next step, and shown at the first refresh after that step ran. With
-// pictures at the display's refresh a key is read just before the first step run after it, and
-// the picture drawn then is shown at the next refresh.
+// Input to picture: from a key's event to the present of the first picture that shows anything
+// of the step that read it. Today a key is read by the pump at the end of the step after it
+// came, used by the next step, whose picture is presented as it ends. With pictures at the
+// display's refresh a key is read just before the first step run after it, and shows in the
+// first picture that gives that step any weight (the picture of the same refresh, unless it
+// shows the step before in full).
 std::pair<double, double> InputToPicture(const std::vector<double>& refreshes,
-                                         const std::vector<int>& stepsAt, bool smooth) {
+                                         const std::vector<int>& stepsAt, const Trace& trace,
+                                         bool smooth) {
   std::mt19937 random(85);
   const double end = refreshes.back() - 100;
   std::uniform_real_distribution<double> when(500, end);
@@ -146,17 +157,19 @@ std::pair<double, double> InputToPicture(const std::vector<double>& refreshes,
   for (int i = 0; i < INPUT_EVENTS; ++i) {
     const double e = when(random);
     if (smooth) {
-      for (std::size_t r = 0; r + 1 < refreshes.size(); ++r) {
-        if (refreshes[r] >= e && stepsAt[r] > 0) {
-          latencies.push_back(refreshes[r + 1] - e);
-          break;
-        }
+      std::size_t r = 0;
+      while (r < refreshes.size() && (refreshes[r] < e || stepsAt[r] == 0)) ++r;
+      if (r == refreshes.size()) continue;
+      const int reader = trace.pictures[r].latest - stepsAt[r] + 1;
+      while (r < refreshes.size() && trace.pictures[r].latest == reader &&
+             trace.pictures[r].fraction <= 0) {
+        ++r;
       }
+      if (r < refreshes.size()) latencies.push_back(refreshes[r] - e);
     } else {
       const double readAt = std::ceil(e / STEP_MS) * STEP_MS;  // the pump after the step
       const double usedAt = readAt + STEP_MS;                  // the next step
-      const auto shown = std::lower_bound(refreshes.begin(), refreshes.end(), usedAt - 1e-9);
-      if (shown != refreshes.end()) latencies.push_back(*shown - e);
+      latencies.push_back(usedAt - e);
     }
   }
   return {Percentile(latencies, 0.5), Percentile(latencies, 0.99)};
@@ -227,6 +240,7 @@ DisplayResult PlayOn(const char* name, double hz, int seed, int steps, double to
       run.playFrame();
       run.account();
       ++latest;
+      trace.states.push_back(run.state());
       auto& places = trace.steps.emplace_back();
       for (const std::uint64_t key : TrackedKeys()) {
         Place p;
@@ -257,7 +271,7 @@ DisplayResult PlayOn(const char* name, double hz, int seed, int steps, double to
     DisplayFigures& f = smooth ? result.smooth : result.today;
     f.evennessStar = Evenness(trace, true, smooth);
     f.evennessComet = Evenness(trace, false, smooth);
-    std::tie(f.inputP50Ms, f.inputP99Ms) = InputToPicture(refreshes, stepsAt, smooth);
+    std::tie(f.inputP50Ms, f.inputP99Ms) = InputToPicture(refreshes, stepsAt, trace, smooth);
   }
   result.today.cpuMsPerPicture = todayCpu;
   result.today.cpuMsPerSecond = todayCpu * 85;

@@ -45,9 +45,11 @@ TEST(StepScheduleTest, EveryDisplayGetsExactly85StepsASecondAndAPictureBetweenTh
     long steps = 0;
     for (const double now : refreshes) {
       steps += schedule.due(now);
-      // Never a step behind or ahead of the game's time.
-      ASSERT_GE(steps, std::floor(now / STEP_MS));
-      ASSERT_LE(steps, std::floor(now / STEP_MS) + 1);
+      // The steps due up to now, no more, no fewer (a step due at the very instant of the
+      // refresh may fall either side of it).
+      const double at = now / STEP_MS;
+      ASSERT_GE(steps, std::floor(at - 1e-6) + 1);
+      ASSERT_LE(steps, std::floor(at + 1e-6) + 1);
       // The picture shows the game as it was one step ago: from the step before the last
       // (fraction 0) to the last (1), in proportion to the time since the last was due.
       const double fraction = schedule.fraction(now);
@@ -56,11 +58,6 @@ TEST(StepScheduleTest, EveryDisplayGetsExactly85StepsASecondAndAPictureBetweenTh
       const double lastDue = (steps - 1) * STEP_MS;
       EXPECT_NEAR(lastDue - STEP_MS + fraction * STEP_MS, now - STEP_MS, 1e-6);
     }
-    // Steps are due at 0, 1000/85, ...: those up to the last refresh have run, and no more (a
-    // step due at the very instant of the refresh may fall either side of it).
-    const double due = refreshes.back() / STEP_MS + 1;
-    EXPECT_GE(steps, std::floor(due) - 1);
-    EXPECT_LE(steps, std::floor(due));
     EXPECT_NEAR(static_cast<double>(steps) / (refreshes.back() / 1000), 85, 0.2);
   }
 }
