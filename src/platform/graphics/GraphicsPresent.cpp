@@ -215,6 +215,7 @@ void DrawPicture(double alpha) {
   BindFrame();
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
+  g.clearPending = false;
   g.presenting = true;
   Flush();
   g.presenting = false;

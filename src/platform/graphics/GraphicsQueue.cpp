@@ -225,7 +225,17 @@ void KeepQueued() {
 
 // Sends the queued drawing to GL; for a frame that will not be shown, drops it instead.
 void Flush() {
-  if (g.picturing && !g.presenting && !g.keeping) KeepQueued();
+  if (g.picturing && !g.presenting && !g.keeping) {
+    KeepQueued();
+    // The step's drawing goes onto the frame only for what reads the frame back (a grab, a
+    // kept drawing): the frame is cleared for it then, not at every step.
+    if (g.clearPending) {
+      g.clearPending = false;
+      BindFrame();
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+  }
   if (g.used == 0 || (!g.presentFrame && !g.keeping)) {
     g.used = 0;
     g.commands.clear();
@@ -284,7 +294,11 @@ void ClearScreen() {
   g.commands.clear();
   g.motions.clear();
   g.motionOpen = false;
-  if (g.picturing) g.building.clear();
+  if (g.picturing) {
+    g.building.clear();
+    g.clearPending = true;
+    return;
+  }
   // A frame that will not be shown leaves the last one shown in place, for whatever reads the
   // frame back meanwhile (a paused wave's still).
   if (!g.presentFrame) return;

@@ -188,6 +188,7 @@ struct GraphicsState {
   // Picture mode (smooth motion): each step's frame is kept, not shown; PresentPicture shows it.
   bool picturing = false;
   bool presenting = false;  // PresentPicture's own flush: not part of a step's picture
+  bool clearPending = false;  // the step cleared its frame: cleared on GL at its first flush
   Picture building, latest, previous;
   std::vector<Motion> motions;  // of what is queued, vertices counted in the queue
   bool motionOpen = false;
