@@ -26,8 +26,10 @@ constexpr double STEP_MS = 1000.0 / 85;
 constexpr int STARS = 100;
 constexpr int INPUT_EVENTS = 2000;
 // A thing counts as moving at constant speed over a stretch of steps when each step moves it
-// the same to within this many pixels.
-constexpr float SAME_STEP_PX = 0.02f;
+// at least MOVING_PX pixels, all alike to within SAME_STEP of a step (the rounding of the
+// positions aside).
+constexpr float MOVING_PX = 0.5f;
+constexpr float SAME_STEP = 0.002f;
 
 double ProcessMs() {
   timespec t{};
@@ -97,12 +99,12 @@ bool SteadyOver(const Trace& trace, std::uint64_t key, int a, int b) {
     if (n == now.end() || p == before.end()) return false;
     const Place d{n->second.x - p->second.x, n->second.y - p->second.y};
     if (std::hypot(d.x, d.y) > MOTION_JUMP) return false;
-    if (k > a && (std::abs(d.x - step.x) > SAME_STEP_PX || std::abs(d.y - step.y) > SAME_STEP_PX)) {
-      return false;
-    }
+    const float length = std::hypot(d.x, d.y);
+    if (length < MOVING_PX) return false;
+    if (k > a && std::hypot(d.x - step.x, d.y - step.y) > SAME_STEP * length) return false;
     step = d;
   }
-  return std::hypot(step.x, step.y) > 0.01f;
+  return true;
 }
 
 // The median over the tracked things of the coefficient of variation of the distance each
