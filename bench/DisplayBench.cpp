@@ -109,8 +109,9 @@ bool SteadyOver(const Trace& trace, std::uint64_t key, int a, int b) {
 
 // The median over the tracked things of the coefficient of variation of the distance each
 // covers from one picture to the next, counted where it moved at constant speed. The distance
-// is taken over the time between the pictures (on a display of a fixed rate, the same thing): on
-// a variable refresh an even motion covers more in a longer gap.
+// is taken over what the thing's speed makes of the time between the pictures (on a display of
+// a fixed rate, the same thing but for a comet's slow loss of speed): on a variable refresh an
+// even motion covers more in a longer gap.
 double Evenness(const Trace& trace, bool stars, bool smooth) {
   std::map<std::uint64_t, std::vector<double>> distances;
   for (std::size_t i = 1; i < trace.pictures.size(); ++i) {
@@ -125,8 +126,12 @@ double Evenness(const Trace& trace, bool stars, bool smooth) {
       if (before == from.end()) continue;
       // Every step between the two pictures' earliest and latest places moved it alike.
       if (!SteadyOver(trace, key, a.latest - 1, b.latest)) continue;
+      // Over what the thing's own speed at the time makes of the gap: a comet slows a little.
+      const Place& now = trace.steps[static_cast<std::size_t>(b.latest)].at(key);
+      const Place& last = trace.steps[static_cast<std::size_t>(b.latest - 1)].at(key);
+      const double perStep = std::hypot(now.x - last.x, now.y - last.y);
       distances[key].push_back(std::hypot(place.x - before->second.x, place.y - before->second.y) /
-                               (b.at - a.at));
+                               (perStep * (b.at - a.at) / STEP_MS));
     }
   }
   std::vector<double> cvs;
