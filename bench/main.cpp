@@ -3,6 +3,7 @@
 // with the drawing dropped at the backend. Prints one table and writes it as JSON.
 //
 //   starwrack-bench [--json FILE] [--seed N] [--max-frames N] [--launches N] [--shots DIR]
+//                   [--display-steps N] [--displays-only]
 //
 // With --shots the GL run also saves the title and a moment of each wave as PNG files, the same
 // frames from run to run: pictures to compare before and after a change to the drawing.
@@ -14,7 +15,8 @@
 // process, the driver's threads included, per frame; a third, paced run plays the title and
 // some of the first wave at 85 frames a second in real time and records frame-to-frame times,
 // beside those of a thread that only sleeps to the same period: the machine's own late
-// wake-ups. The first frame is timed from the moment this program starts
+// wake-ups. Last the game is shown on simulated displays of several refresh rates (see
+// DisplayBench.h), for the first --display-steps steps. The first frame is timed from the moment this program starts
 // a fresh copy of itself that runs the game's own start-up until its first frame is presented.
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
@@ -35,6 +37,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "DisplayBench.h"
 #include "WorldCopy.h"
 #include "app/Globals.h"
 #include "app/Startup.h"
@@ -83,6 +86,8 @@ struct Options {
   int maxFrames = 85 * 60 * 12;  // twelve minutes of play at most
   int launches = 5;
   std::string shots;  // folder for the screenshots; none when empty
+  int displaySteps = 85 * 25;  // the title, the first wave's intro and some of its play
+  bool displaysOnly = false;
 };
 
 // The frames the screenshots show, by state and frame within it: the title once its letters
@@ -415,6 +420,7 @@ struct Report {
   Run gl, null, paced;
   Stats firstFrame, bareFrame, firstFrameCpu, bareFrameCpu;
   Stats bareRss;  // peak resident memory of the display alone
+  std::vector<DisplayResult> displays;
   double peakRssMb = 0;
   double peakAnonMb = 0;
 };
@@ -597,6 +603,7 @@ bool WriteJson(const Report& r, const Options& options) {
   std::fprintf(out, "  \"sameGame\": %s,\n  \"kills\": %d,\n  \"deaths\": %d,\n  \"score\": %d,\n",
                r.gl.totals.trace == r.null.totals.trace ? "true" : "false", r.null.totals.kills,
                r.null.totals.deaths, r.null.totals.score);
+  JsonDisplays(out, r.displays);
   JsonRows(out, "frameMs", frames);
   std::fprintf(out, "  \"steadyOverFloor\": %.4f,\n",
                frames[4].stats.median > 0 ? frames[1].stats.median / frames[4].stats.median : 0);
@@ -633,10 +640,14 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.launches = std::max(0, std::atoi(argv[++i]));
     } else if (arg == "--shots" && hasValue) {
       o.shots = argv[++i];
+    } else if (arg == "--display-steps" && hasValue) {
+      o.displaySteps = std::max(100, std::atoi(argv[++i]));
+    } else if (arg == "--displays-only") {
+      o.displaysOnly = true;
     } else {
       std::fprintf(stderr,
                    "usage: %s [--json FILE] [--seed N] [--max-frames N] [--launches N] "
-                   "[--shots DIR]\n",
+                   "[--shots DIR] [--display-steps N] [--displays-only]\n",
                    argv[0]);
       return false;
     }
@@ -657,6 +668,10 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) return 2;
 
   Report report;
+  if (options.displaysOnly) {
+    PrintDisplays(RunDisplays(options.seed, options.displaySteps));
+    return 0;
+  }
   // Launches first, while this process has not loaded the driver yet: each is a fresh process
   // anyway, but this one then takes no memory or processor time away from them.
   std::vector<double> launches, bare, launchesCpu, bareCpu, bareRss;
@@ -685,8 +700,10 @@ int main(int argc, char** argv) {
   report.peakAnonMb = report.gl.peakAnonMb;
   report.null = PlayGame(options, GraphicsBackend::Null, true);
   report.paced = PlayGame(options, GraphicsBackend::GL, false, true);
+  report.displays = RunDisplays(options.seed, options.displaySteps);
 
   Print(report, options);
+  PrintDisplays(report.displays);
   if (!WriteJson(report, options)) {
     std::fprintf(stderr, "starwrack-bench: cannot write %s\n", options.json.c_str());
     return 1;

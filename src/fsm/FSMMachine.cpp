@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/graphics/Graphics.h"
+
 TFSMMachine& TFSMMachine::Create(int type, TFSMState* parent) {
   m_type = type;
   m_parent = parent;
@@ -29,6 +31,8 @@ void TFSMMachine::UpdateMachine(double d) {
     m_currentState->Quit();
     m_currentState = m_goalState;
     m_currentState->Enter();
+    // A new screen: its first picture is drawn as it is, not moved on from the last screen's.
+    CutPicture();
   }
   m_currentState->Update(d);
 }

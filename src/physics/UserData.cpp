@@ -108,7 +108,9 @@ void FreeSpareUserData() { Spares().clear(); }
 
 TUserData* AttachUserData(b2Body* body, std::unique_ptr<TUserData> tag) {
   ReleaseUserData(body);
+  static std::uint64_t attached = 0;
   TUserData* raw = tag.release();
+  raw->_serial = ++attached;
   body->GetUserData().pointer = reinterpret_cast<uintptr_t>(raw);
   return raw;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ class TUserData {
   float _xDia = 0.0f;   ///< comets: base radius of the outline along x
   float _yDia = 0.0f;   ///< comets: base radius of the outline along y
   int _FXlastTimer = 0;  ///< time of the last particle burst given off by this body
+  /// Names the body from one drawn picture to the next: new at every attach, so that a tag
+  /// reused by a new body is not taken for the body it had before.
+  std::uint64_t _serial = 0;
 };
 
 /// A fresh tag of the given kind: all else empty, and no texture.

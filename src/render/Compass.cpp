@@ -4,6 +4,7 @@
 #include "physics/World.h"
 #include "base/DegreeMath.h"
 #include "platform/graphics/Graphics.h"
+#include "render/MotionKey.h"
 
 void TCompass::DrawCompass(float x, float y, float border) {
   SetColor(255, 255, 0);
@@ -23,8 +24,12 @@ void TCompass::DrawIndicator(float x, float y, float /*border*/) {
     DrawImage(imgCompassG, cx, cy, 0);
     return;
   }
-  SetRotation(IndicatorAngle(gx, gy));
+  // The needle turns smoothly from one step's gravity to the next.
+  const float angle = IndicatorAngle(gx, gy);
+  SetRotation(angle);
+  BeginMotion(MotionKey(MotionKind::Compass, 0), cx, cy, angle);
   DrawImage(imgCompass, cx, cy, 0);
+  EndMotion();
   SetRotation(0);
 }
 

@@ -6,6 +6,7 @@
 #include "base/DegreeMath.h"
 #include "platform/graphics/Graphics.h"
 #include "base/Random.h"
+#include "render/MotionKey.h"
 #include "render/ParticleList.h"
 
 TParticle& TParticle::Create(const TImagePtr& image, float x, float y, int angle, float speed,
@@ -14,7 +15,9 @@ TParticle& TParticle::Create(const TImagePtr& image, float x, float y, int angle
   // The life divides the colour and alpha steps; the game never asks for less than 21.
   life = std::max(life, 1);
 
+  static std::uint64_t made = 0;
   TParticle& p = particleList.add();
+  p._serial = ++made;
   p._img = image;
   p._X = x;
   p._Y = y;
@@ -69,11 +72,13 @@ void TParticle::RenderParticle() {
   SetAlpha(_alpha);
   SetRotation(static_cast<float>(_rot));
   SetColor(_r, _g, _B);
+  BeginMotion(MotionKey(MotionKind::Particle, _serial), _X, _Y);
   DrawImage(_img, _X, _Y, 0);
   // The halo: four times the size, faint, and it does not fade with the particle.
   SetAlpha(0.3f);
   SetScale(4, 4);
   DrawImage(_img, _X, _Y, 0);
+  EndMotion();
 
   SetScale(1, 1);
   SetAlpha(1);

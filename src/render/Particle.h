@@ -8,6 +8,8 @@
 // a caller update and draw one group at a time. The game uses group 0 only.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/graphics/Image.h"
 
 class TParticleList;
@@ -29,6 +31,8 @@ class TParticle {
   float _speed = 0;         ///< the speed given at creation; a negative one ends the particle
   float _dSpeed = 0;        ///< kept as given; the flight does not change speed
   int _maxDistance = 0;     ///< updates of life left
+  /// Names the particle from one drawn picture to the next; no two particles of a run share it.
+  std::uint64_t _serial = 0;
 
   /// Makes a particle, appends it to `particleList` and returns it. It flies from (x, y) at
   /// `speed` pixels per update in direction `angle`, lives `life` updates (a life below 1 is

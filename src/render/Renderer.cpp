@@ -16,6 +16,7 @@
 #include "base/DegreeMath.h"
 #include "platform/graphics/Graphics.h"
 #include "base/Random.h"
+#include "render/MotionKey.h"
 #include "render/Particle.h"
 #include "render/StarField.h"
 #include "render/VectorText.h"
@@ -100,6 +101,10 @@ void TRenderer::drawField(int countDown, int displayTime, int hits) {
       const float sy = -position.y * PIXELS_PER_UNIT_Y;
       const std::string& kind = tag->Name;
 
+      // The body is one thing that moves, turned as it is drawn turned.
+      const bool rock = kind == "comet" || kind == "splinter";
+      BeginMotion(MotionKey(MotionKind::Body, tag->_serial), sx, sy,
+                  kind == "ship" ? 180 - angle : rock ? -angle : 0);
       if (kind == "ship" && human) drawShip(*human, sx, sy, angle, now);
       if (kind == "powerUp") {
         SetColor(255, 255, 255);
@@ -114,6 +119,7 @@ void TRenderer::drawField(int countDown, int displayTime, int hits) {
       if (kind == "bullet") DrawBullet(sx, sy);
       if (kind == "comet") DrawRock(*tag, position, velocity, sx, sy, angle, 255, now);
       if (kind == "splinter") DrawRock(*tag, position, velocity, sx, sy, angle, 200, now);
+      EndMotion();
     }
   }
 

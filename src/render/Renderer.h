@@ -4,7 +4,11 @@
 //
 // The view is fixed: the world origin is the screen centre, one unit is 10 pixels, world y
 // points up. There is one renderer, the global `renderer`; the play states call drawField once
-// per frame after the physics step.
+// per step after the physics step. Drawing is part of the step: the particles it gives off, the
+// blink and trail timers and the random numbers it takes move on once a step, and the step's
+// frame is kept as a picture. The display shows that picture at each of its refreshes, each
+// body, star, particle and the compass needle marked (BeginMotion) so that it is placed between
+// its last two steps; showing it changes nothing of the game.
 #pragma once
 
 #include <string>

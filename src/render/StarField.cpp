@@ -7,6 +7,7 @@
 #include "base/DegreeMath.h"
 #include "platform/graphics/Graphics.h"
 #include "base/Random.h"
+#include "render/MotionKey.h"
 
 namespace {
 
@@ -85,11 +86,19 @@ void TStarField::draw() {
   SetOrigin(HALF_W, HALF_H);
   // Every core first, then every glow: two batches of drawing instead of two per star. The
   // glows add light, so the order shows only where a glow overlaps a later star's core.
+  // Each star is one thing that moves, named by its place in the list; one that wrapped jumps.
+  std::uint64_t number = 0;
   for (TStar& star : starList) {
     _move(star);
+    BeginMotion(MotionKey(MotionKind::Star, number++), ProjectedX(star), ProjectedY(star));
     DrawCore(star);
   }
-  for (const TStar& star : starList) DrawGlow(star);
+  number = 0;
+  for (const TStar& star : starList) {
+    BeginMotion(MotionKey(MotionKind::Star, number++), ProjectedX(star), ProjectedY(star));
+    DrawGlow(star);
+  }
+  EndMotion();
   SetBlend(MASKBLEND);
   SetAlpha(1);
   SetOrigin(originX, originY);

@@ -517,6 +517,7 @@ void ChooseSwapInterval() {
   int refresh = 0;
   int display = SDL_GetWindowDisplayIndex(g.window);
   if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) refresh = mode.refresh_rate;
+  g.refresh = refresh;
   // Without a rate of its own the game follows the display.
   bool vsync = (g.hz == 0 || refresh >= g.hz) && SDL_GL_SetSwapInterval(1) == 0;
   if (!vsync) SDL_GL_SetSwapInterval(0);
@@ -617,6 +618,37 @@ void CloseGraphics() {
 }
 
 bool GraphicsOpen() { return g.open; }
+
+bool SetPictureMode(bool on) {
+  if (on == g.picturing) return on && g.vsyncPaces;
+  g.picturing = on;
+  g.building.clear();
+  g.latest.clear();
+  g.previous.clear();
+  g.motions.clear();
+  g.motionOpen = false;
+  g.cut = true;
+  if (!g.open) return false;
+  if (!on) {
+    ChooseSwapInterval();
+    return false;
+  }
+#ifdef __EMSCRIPTEN__
+  // The browser shows the canvas at the display's refresh, when it calls the page.
+  return true;
+#else
+  // One picture a refresh at whatever rate the display runs: vsync, unless the display does not
+  // say its rate or the driver refuses.
+  g.vsyncPaces = g.refresh > 0 && SDL_GL_SetSwapInterval(1) == 0;
+  if (!g.vsyncPaces) SDL_GL_SetSwapInterval(0);
+  g.quickSwaps = 0;
+  return g.vsyncPaces;
+#endif
+}
+
+bool PictureMode() { return g.picturing; }
+
+int DisplayRefreshHz() { return g.refresh; }
 
 void ToggleFullScreen() {
   if (!g.open) return;

@@ -71,6 +71,42 @@ void FlipScreen(int sync = -1);
 /// frame; it waits for its time even where the display's refresh would otherwise pace.
 void PaceNextFrame(double ms);
 
+// Smooth motion. The game steps at its own rate while the display shows a picture at each of
+// its refreshes. In picture mode FlipScreen keeps the step's frame as a picture instead of
+// showing it (and neither pumps events nor waits); PresentPicture shows the latest picture with
+// everything drawn inside BeginMotion/EndMotion placed between its place in the picture before
+// and its place in the latest one, by the time elapsed since the latest step.
+
+/// Picture mode on or off. On, it asks the display for vsync at whatever rate it runs; off, the
+/// swap interval is as OpenGraphics chose it. True when picture mode is on with vsync had.
+bool SetPictureMode(bool on);
+bool PictureMode();
+/// The display's refresh as it reports it, Hz; 0 when it does not say.
+int DisplayRefreshHz();
+/// A thing that moves from one place to another farther than this many pixels between two
+/// pictures jumped there (wrapped, respawned): it is drawn at the new place, never between.
+constexpr float MOTION_JUMP = 100;
+/// The same for a turn, in degrees.
+constexpr float MOTION_JUMP_ANGLE = 90;
+/// What is drawn from here to EndMotion is one thing that moves: `key` names it from picture to
+/// picture (no other thing of the picture has it), (x, y) is its place (drawing position, the
+/// origin added) and angle its turn in degrees as SetRotation takes it. Several runs of drawing
+/// may carry one key, all at the same place.
+void BeginMotion(std::uint64_t key, float x, float y, float angle = 0);
+void EndMotion();
+/// The next picture begins a new screen: nothing in it is drawn between.
+void CutPicture();
+/// Shows the latest picture with what moves `alpha` (0 to 1) of the way from its place in the
+/// picture before to its place in the latest. Where vsync is on the swap waits for the display.
+/// Nothing of the game changes.
+void PresentPicture(double alpha);
+/// PresentPicture's drawing without the present: the picture stays on the frame, to be read
+/// back.
+void DrawPicture(double alpha);
+/// Where the latest picture, shown at `alpha`, places the thing named `key` (frame pixels);
+/// false when the picture has no such thing. For the benchmark and tests.
+bool ShownPlace(std::uint64_t key, double alpha, float& x, float& y);
+
 void SetColor(int r, int g, int b);  ///< 0..255 each; default white
 void GetColor(int& r, int& g, int& b);
 void SetAlpha(float a);              ///< 0..1; default 1

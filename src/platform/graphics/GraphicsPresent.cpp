@@ -147,7 +147,113 @@ void PaceNextFrame(double ms) {
                           SteadyClock::duration(std::chrono::microseconds(1)));
 }
 
+namespace {
+
+// The latest picture, finished: where each thing that moves stood in the picture before.
+void FinishPicture() {
+  std::swap(g.previous, g.latest);
+  std::swap(g.latest, g.building);
+  g.building.clear();
+  Picture& latest = g.latest;
+  const Picture& previous = g.previous;
+  latest.any = true;
+  latest.joined = !g.cut && previous.any;
+  g.cut = false;
+  if (!latest.joined) return;
+  // The pictures hold a few hundred things each; the one before is searched by key in order.
+  static std::vector<std::pair<std::uint64_t, std::size_t>> before;
+  before.clear();
+  for (std::size_t i = 0; i < previous.motions.size(); ++i) {
+    before.emplace_back(previous.motions[i].key, i);
+  }
+  std::stable_sort(before.begin(), before.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (Motion& m : latest.motions) {
+    m.moves = false;
+    const auto found = std::lower_bound(
+        before.begin(), before.end(), m.key,
+        [](const std::pair<std::uint64_t, std::size_t>& a, std::uint64_t key) {
+          return a.first < key;
+        });
+    if (found == before.end() || found->first != m.key) continue;
+    const Motion& from = previous.motions[found->second];
+    m.dx = from.x - m.x;
+    m.dy = from.y - m.y;
+    m.dAngle = std::remainder(from.angle - m.angle, 360.0f);
+    m.moves = std::hypot(m.dx, m.dy) <= MOTION_JUMP && std::abs(m.dAngle) <= MOTION_JUMP_ANGLE;
+  }
+}
+
+}  // namespace
+
+void DrawPicture(double alpha) {
+  if (!Drawing()) return;
+  const Picture& latest = g.latest;
+  g.vertices.resize(std::max(g.vertices.size(), latest.vertices.size()));
+  g.indices.resize(std::max(g.indices.size(), latest.indices.size()));
+  std::copy(latest.vertices.begin(), latest.vertices.end(), g.vertices.begin());
+  std::copy(latest.indices.begin(), latest.indices.end(), g.indices.begin());
+  g.used = latest.vertices.size();
+  g.indicesUsed = latest.indices.size();
+  g.commands = latest.commands;
+  const float back = 1 - static_cast<float>(std::clamp(alpha, 0.0, 1.0));
+  if (latest.joined && back > 0) {
+    for (const Motion& m : latest.motions) {
+      if (!m.moves) continue;
+      const float ox = m.dx * back, oy = m.dy * back;
+      // Turned about its place, as SetRotation turns (clockwise with y down), then moved.
+      const double turn = static_cast<double>(m.dAngle * back) * 3.14159265358979323846 / 180;
+      const auto c = static_cast<float>(std::cos(turn)), s = static_cast<float>(std::sin(turn));
+      for (std::size_t i = m.first; i < m.last; ++i) {
+        Vertex& v = g.vertices[i];
+        const float rx = v.x - m.x, ry = v.y - m.y;
+        v.x = m.x + rx * c - ry * s + ox;
+        v.y = m.y + rx * s + ry * c + oy;
+      }
+    }
+  }
+  BindFrame();
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  g.clearPending = false;
+  g.presenting = true;
+  Flush();
+  g.presenting = false;
+}
+
+bool ShownPlace(std::uint64_t key, double alpha, float& x, float& y) {
+  const float back = 1 - static_cast<float>(std::clamp(alpha, 0.0, 1.0));
+  for (const Motion& m : g.latest.motions) {
+    if (m.key != key) continue;
+    const bool moves = g.latest.joined && m.moves;
+    x = m.x + (moves ? m.dx * back : 0);
+    y = m.y + (moves ? m.dy * back : 0);
+    return true;
+  }
+  return false;
+}
+
+void PresentPicture(double alpha) {
+  if (!Drawing()) return;
+  DrawPicture(alpha);
+  Present();
+  g.last = g.current;
+  g.current = GraphicsStats{};
+}
+
 void FlipScreen(int sync) {
+  if (Drawing() && g.picturing) {
+    // The step's frame becomes the latest picture; the loop shows it at the display's refresh
+    // and pumps the events before each step.
+    if (FrameOverlay()) FrameOverlay()();
+    KeepQueued();
+    g.used = 0;
+    g.indicesUsed = 0;
+    g.commands.clear();
+    FinishPicture();
+    if (g.frameToFit) FitFrameIntoDesktop();
+    return;
+  }
   if (Drawing()) {
     if (FrameOverlay()) FrameOverlay()();
     Flush();

@@ -194,8 +194,48 @@ void UploadVertices(const Vertex* vertices, std::size_t count) {
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices);
 }
 
+// In picture mode, what is queued goes into the step's picture as well as onto the frame.
+void KeepQueued() {
+  Picture& p = g.building;
+  const auto vertexBase = static_cast<std::uint32_t>(p.vertices.size());
+  const auto indexBase = static_cast<int>(p.indices.size());
+  p.vertices.insert(p.vertices.end(), g.vertices.begin(),
+                    g.vertices.begin() + static_cast<std::ptrdiff_t>(g.used));
+  for (std::size_t i = 0; i < g.indicesUsed; ++i) p.indices.push_back(g.indices[i] + vertexBase);
+  for (DrawCommand c : g.commands) {
+    c.first += indexBase;
+    c.firstVertex += static_cast<int>(vertexBase);
+    p.commands.push_back(c);
+  }
+  if (g.motionOpen && !g.motions.empty()) g.motions.back().last = g.used;
+  for (Motion m : g.motions) {
+    m.first += vertexBase;
+    m.last += vertexBase;
+    if (m.last > m.first) p.motions.push_back(m);
+  }
+  // A thing still being drawn goes on in the queue that follows.
+  if (g.motionOpen && !g.motions.empty()) {
+    Motion open = g.motions.back();
+    open.first = open.last = 0;
+    g.motions.assign(1, open);
+  } else {
+    g.motions.clear();
+  }
+}
+
 // Sends the queued drawing to GL; for a frame that will not be shown, drops it instead.
 void Flush() {
+  if (g.picturing && !g.presenting && !g.keeping) {
+    KeepQueued();
+    // The step's drawing goes onto the frame only for what reads the frame back (a grab, a
+    // kept drawing): the frame is cleared for it then, not at every step.
+    if (g.clearPending) {
+      g.clearPending = false;
+      BindFrame();
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+  }
   if (g.used == 0 || (!g.presentFrame && !g.keeping)) {
     g.used = 0;
     g.commands.clear();
@@ -252,6 +292,13 @@ void ClearScreen() {
   g.used = 0;
   g.indicesUsed = 0;
   g.commands.clear();
+  g.motions.clear();
+  g.motionOpen = false;
+  if (g.picturing) {
+    g.building.clear();
+    g.clearPending = true;
+    return;
+  }
   // A frame that will not be shown leaves the last one shown in place, for whatever reads the
   // frame back meanwhile (a paused wave's still).
   if (!g.presentFrame) return;
@@ -259,6 +306,23 @@ void ClearScreen() {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
 }
+
+// ---- what moves ----------------------------------------------------------------------------
+
+void BeginMotion(std::uint64_t key, float x, float y, float angle) {
+  if (!Drawing() || !g.picturing) return;
+  if (g.motionOpen && !g.motions.empty()) g.motions.back().last = g.used;
+  g.motions.push_back({key, x + g.originX, y + g.originY, angle, g.used, g.used});
+  g.motionOpen = true;
+}
+
+void EndMotion() {
+  if (!g.motionOpen) return;
+  if (!g.motions.empty()) g.motions.back().last = g.used;
+  g.motionOpen = false;
+}
+
+void CutPicture() { g.cut = true; }
 
 // ---- shapes --------------------------------------------------------------------------------
 

@@ -37,6 +37,35 @@ struct DrawCommand {
 };
 
 // The screen rectangle a queued command covers.
+// One thing that moves, in a picture: the vertices [first, last) drawn for it, its place and
+// turn there, and how far back its place in the picture before lies (moves false when it was
+// not there or jumped).
+struct Motion {
+  std::uint64_t key;
+  float x, y, angle;
+  std::size_t first, last;
+  bool moves = false;
+  float dx = 0, dy = 0, dAngle = 0;
+};
+
+// A step's frame kept as drawn, to be shown at every refresh until the next step's.
+struct Picture {
+  std::vector<Vertex> vertices;
+  std::vector<std::uint32_t> indices;
+  std::vector<DrawCommand> commands;
+  std::vector<Motion> motions;
+  bool joined = false;  // continues the picture before: the same screen
+  bool any = false;     // a step has made it
+  void clear() {
+    vertices.clear();
+    indices.clear();
+    commands.clear();
+    motions.clear();
+    joined = false;
+    any = false;
+  }
+};
+
 struct Box {
   float x0, y0, x1, y1;
 };
@@ -156,6 +185,16 @@ struct GraphicsState {
 
   GraphicsStats current, last;
 
+  // Picture mode (smooth motion): each step's frame is kept, not shown; PresentPicture shows it.
+  bool picturing = false;
+  bool presenting = false;  // PresentPicture's own flush: not part of a step's picture
+  bool clearPending = false;  // the step cleared its frame: cleared on GL at its first flush
+  Picture building, latest, previous;
+  std::vector<Motion> motions;  // of what is queued, vertices counted in the queue
+  bool motionOpen = false;
+  bool cut = true;  // the next picture begins a new screen
+  int refresh = 0;  // the display's refresh, Hz, as it reports it; 0 unknown
+
   // Pacing.
   bool vsyncPaces = false;
   int quickSwaps = 0;
@@ -192,6 +231,8 @@ void SetWayUp(float up);
 void BindFrame();
 void UploadVertices(const Vertex* vertices, std::size_t count);
 void Flush();
+/// Picture mode: puts what is queued into the step's picture (the queue stays as it is).
+void KeepQueued();
 void FlushIfQueued(GLuint texture);
 
 // The window: a resize the window manager reports (Events).

@@ -2,22 +2,32 @@
 
 #include "platform/loop/App.h"
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-
-#include "platform/graphics/GraphicsState.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/Events.h"
 #include "platform/loop/StepSchedule.h"
 
 namespace {
 
-// About 60 ms of play at most at one refresh: enough for a browser that stutters now and then
+// About 60 ms of play at most at one refresh: enough for a display that stutters now and then
 // to keep the game's pace, short of racing through a stall.
 constexpr double MOST_MS_AT_ONCE = 60;
+
+StepSchedule ScheduleFor(int hz) {
+  const double period = 1000.0 / hz;
+  return StepSchedule(period, static_cast<int>(MOST_MS_AT_ONCE / period) + 1);
+}
+
+}  // namespace
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+namespace {
 
 struct BrowserLoop {
   std::function<void()> frame;
   std::function<void()> finished;
-  StepSchedule schedule{1000.0 / 85, 1};
+  StepSchedule schedule = ScheduleFor(85);
   bool done = false;
   // What the page can ask (the browser tests measure the game's pace with them).
   double framesRun = 0;
@@ -41,16 +51,21 @@ void Finish() {
 void RunDueFrames() {
   BrowserLoop& loop = Loop();
   if (loop.done) return;
+  // The steps that fell due, each with the input that came in before it; then one picture for
+  // this refresh, what moves placed between the last two steps by the time since the last.
   const int steps = loop.schedule.due(emscripten_get_now());
   for (int step = 0; step < steps && !AppTerminate(); ++step) {
-    // Only the last frame of the refresh reaches the page; the ones before it run the game but
-    // draw only into its images (the comets' cut-outs), not onto the screen.
-    gfx::g.presentFrame = step == steps - 1;
+    PumpEvents();
     loop.frame();
     ++loop.framesRun;
   }
-  gfx::g.presentFrame = true;
-  if (steps > 0 && ++loop.framesShown == 1) {
+  if (AppTerminate()) {
+    Finish();
+    return;
+  }
+  if (loop.framesRun == 0) return;
+  PresentPicture(loop.schedule.fraction(emscripten_get_now()));
+  if (++loop.framesShown == 1) {
     EM_ASM({
       if (Module.starwrackFirstFrame) Module.starwrackFirstFrame();
     });
@@ -75,8 +90,8 @@ void RunFrames(int hz, const std::function<void()>& frame, const std::function<v
   BrowserLoop& loop = Loop();
   loop.frame = frame;
   loop.finished = finished;
-  const double period = 1000.0 / hz;
-  loop.schedule = StepSchedule(period, static_cast<int>(MOST_MS_AT_ONCE / period) + 1);
+  loop.schedule = ScheduleFor(hz);
+  SetPictureMode(true);
   // 0: at the display's refresh (requestAnimationFrame); 1: main's stack is left behind, as the
   // browser's loop now owns the game.
   emscripten_set_main_loop(RunDueFrames, 0, 1);
@@ -84,9 +99,57 @@ void RunFrames(int hz, const std::function<void()>& frame, const std::function<v
 
 #else
 
-void RunFrames(int /*hz*/, const std::function<void()>& frame,
+#include <chrono>
+
+namespace {
+
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Presents that follow one another this much faster than the display's refresh say that the
+// swap does not wait for it (a driver that takes vsync and ignores it, a virtual display).
+constexpr double QUICK_PRESENT = 0.75;
+constexpr int QUICK_PRESENTS_TO_GIVE_UP = 3;
+
+// One picture a refresh at the display's rate, the steps run as the game's time requires. False
+// when the display turned out not to pace the pictures: then nothing waits for it, and the
+// caller goes on with a picture a step.
+bool RunPictures(int hz, const std::function<void()>& frame) {
+  StepSchedule schedule = ScheduleFor(hz);
+  const double refreshMs = 1000.0 / DisplayRefreshHz();
+  double lastPresent = NowMs();
+  int quick = 0;
+  while (!AppTerminate()) {
+    const int steps = schedule.due(NowMs());
+    for (int step = 0; step < steps && !AppTerminate(); ++step) {
+      // The input as late as the step allows: pumped just before the step that reads it.
+      PumpEvents();
+      frame();
+    }
+    if (AppTerminate()) break;
+    PresentPicture(schedule.fraction(NowMs()));
+    const double now = NowMs();
+    quick = now - lastPresent < refreshMs * QUICK_PRESENT ? quick + 1 : 0;
+    lastPresent = now;
+    if (quick >= QUICK_PRESENTS_TO_GIVE_UP) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RunFrames(int hz, const std::function<void()>& frame,
                const std::function<void()>& finished) {
-  while (!AppTerminate()) frame();
+  // Where the display paces the pictures, one a refresh; otherwise, or once it shows it does
+  // not, a picture a step, paced by FlipScreen.
+  const bool smooth = SetPictureMode(true) && RunPictures(hz, frame);
+  SetPictureMode(false);
+  if (!smooth) {
+    while (!AppTerminate()) frame();
+  }
   finished();
 }
 
