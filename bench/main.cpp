@@ -16,7 +16,7 @@
 // some of the first wave at 85 frames a second in real time and records frame-to-frame times,
 // beside those of a thread that only sleeps to the same period: the machine's own late
 // wake-ups. Last the game is shown on simulated displays of several refresh rates (see
-// DisplayBench.h), for the first --display-steps steps. The first frame is timed from the moment this program starts
+// SimulatedDisplays.h), for the first --display-steps steps. The first frame is timed from the moment this program starts
 // a fresh copy of itself that runs the game's own start-up until its first frame is presented.
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "DisplayBench.h"
+#include "SimulatedDisplays.h"
 #include "WorldCopy.h"
 #include "app/Globals.h"
 #include "app/Startup.h"

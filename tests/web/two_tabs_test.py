@@ -5,7 +5,7 @@ Each tab keeps the saved files in a memory of its own; what one tab stores must 
 the other stored, and the next table a tab stores holds the other's scores. Games are played in
 Debian's headless Chromium as in browser_test.py, whose helpers these tests use; here the
 high-score table is read from IndexedDB. A storage that gives a save up shows how the failure is
-said.
+said, and a key chosen on the options screen is kept across a reload.
 
     /usr/bin/python3 tests/web/two_tabs_test.py [--build-web DIR] [-v] [-k PATTERN]
 """
@@ -324,6 +324,47 @@ class FailingStorage(PageTest):
                 b.tap(key)
                 web.wait_for('the settings saved after the failure',
                              lambda: self.stored_record(SETTINGS_PATH) != settings, 10, every=0.1)
+
+
+class ChosenKeys(PageTest):
+    """A control's key chosen on the options screen is stored with the settings and is the
+    control's key again after a reload."""
+
+    def setting_line(self, name):
+        """The value of `name` in the stored settings, or None."""
+        stored = self.stored_record(SETTINGS_PATH)
+        for line in (stored or b'').decode('utf-8', 'replace').splitlines():
+            key, _, value = line.partition('=')
+            if key.strip() == name:
+                return value.strip()
+        return None
+
+    def choose(self, down, key):
+        """From the title: O opens the options, `down` presses of Down reach a control, Enter
+        chooses it and `key` becomes its key."""
+        b = self.browser
+        b.wait_for_screen('the title', web.shows_title, 40)
+        for press in ['o'] + [Keys.DOWN] * down + [Keys.ENTER, key]:
+            b.tap(press)
+            # One key a frame, each in a frame of its own.
+            b.held_frame(b.frames()[0] + 3)
+
+    def test_a_chosen_key_is_kept_across_a_reload(self):
+        b = self.browser
+        b.load()
+        # Music, effects, sound, then the keyboard's controls: fire is the eighth entry in the
+        # browser, which has no display entry.
+        self.choose(7, 'x')
+        web.wait_for('fire on X in the stored settings',
+                     lambda: self.setting_line('key_fire') == 'X', 10, every=0.1)
+        b.load(reload=True)
+        # X chosen for thrust swaps with the control that has it: fire, if the reloaded game
+        # took its keys from the storage, which then gets thrust's Up. A game that started from
+        # the defaults would leave fire on Space.
+        self.choose(5, 'x')
+        web.wait_for('thrust on X in the stored settings',
+                     lambda: self.setting_line('key_thrust') == 'X', 10, every=0.1)
+        self.assertEqual(self.setting_line('key_fire'), 'Up')
 
 
 def main():

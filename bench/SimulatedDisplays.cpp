@@ -1,4 +1,4 @@
-#include "DisplayBench.h"
+#include "SimulatedDisplays.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
