@@ -339,6 +339,11 @@ class ChosenKeys(PageTest):
                 return value.strip()
         return None
 
+    # The page's clock moves on a 60 Hz display's frame at each animation frame, however busy
+    # the machine: the title, shown first after a load, stays for hundreds of frames, and the
+    # keys are pressed a few frames apart within them.
+    CLOCK_MS_PER_FRAME = 1000 / 60
+
     def choose(self, down, key):
         """From the title: O opens the options, `down` presses of Down reach a control, Enter
         chooses it and `key` becomes its key."""
@@ -351,13 +356,13 @@ class ChosenKeys(PageTest):
 
     def test_a_chosen_key_is_kept_across_a_reload(self):
         b = self.browser
-        b.load()
+        b.load(clock_ms_per_frame=self.CLOCK_MS_PER_FRAME)
         # Music, effects, sound, then the keyboard's controls: fire is the eighth entry in the
         # browser, which has no display entry.
         self.choose(7, 'x')
         web.wait_for('fire on X in the stored settings',
                      lambda: self.setting_line('key_fire') == 'X', 10, every=0.1)
-        b.load(reload=True)
+        b.load(reload=True, clock_ms_per_frame=self.CLOCK_MS_PER_FRAME)
         # X chosen for thrust swaps with the control that has it: fire, if the reloaded game
         # took its keys from the storage, which then gets thrust's Up. A game that started from
         # the defaults would leave fire on Space.
