@@ -226,7 +226,7 @@ TEST(OptionsEndToEnd, KeysChosenOnTheOptionsAreHeardKeptPlayedAndRecordedAsTheCo
     GameProcess replay(x.display(), dir.path(), {"XDG_CONFIG_HOME=" + viewer},
                        {"-w", "--replay", recording}, dir.file("replay.out"));
     ASSERT_TRUE(replay.waitForWindow(15000));
-    ASSERT_EQ(replay.waitExit(played.frames.size() * 1000 / 85 * 4 + 20000), 0);
+    ASSERT_EQ(replay.waitExit(ReplayLimitMs(recording)), 0);
   }
   EXPECT_EQ(RunSummary(ReadWholeFile(dir.file("replay.out")), "replayed"), recorded);
   EXPECT_FALSE(std::filesystem::exists(viewer + "/starwrack/settings"));
@@ -274,7 +274,7 @@ TEST(OptionsEndToEnd, APadsYOpensTheOptionsAndBClosesThem) {
   // After B the title again, with its full time before the credits.
   EXPECT_TRUE(WaitForScreen(replay, dir.file("title.png"), ShowsTitle, 60000))
       << "B did not close the options";
-  ASSERT_EQ(replay.waitExit(FRAMES * 1000 / 85 * 4 + 20000), 0);
+  ASSERT_EQ(replay.waitExit(ReplayLimitMs(recording)), 0);
   EXPECT_FALSE(std::filesystem::exists(viewer + "/starwrack/settings"));
 }
 

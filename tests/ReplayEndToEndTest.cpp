@@ -46,11 +46,6 @@ long Presses(const Recording& recording, int key) {
                     RecordedEvent{RecordedEvent::Kind::KeyPress, key});
 }
 
-// How long a replay of `frames` frames may take to end. It shows every frame, and on a loaded
-// machine its frames come slower than they were recorded: three times as slow was seen with two
-// builds running beside it.
-int ReplayLimitMs(int frames) { return frames * 1000 / 85 * 4 + 20000; }
-
 // The yellow lettering of "PAUSED" across the middle.
 bool ShowsPaused(const std::string& shot) {
   return CountPixels(shot, 200, 230, 400, 90,
@@ -111,7 +106,7 @@ TEST(ReplayEndToEnd, AGamePlayedWithKeysReplaysToTheSameLineHeldWithPAndEndedWit
                        dir.file("replay.out"));
     ASSERT_TRUE(replay.waitForWindow(15000));
     // The replay plays the recording at its own pace and ends itself.
-    ASSERT_EQ(replay.waitExit(ReplayLimitMs(frames)), 0) << "signal " << replay.endSignal();
+    ASSERT_EQ(replay.waitExit(ReplayLimitMs(recording)), 0) << "signal " << replay.endSignal();
   }
   EXPECT_EQ(RunSummary(ReadWholeFile(dir.file("replay.out")), "replayed"), recorded);
   EXPECT_EQ(ReadWholeFile(dir.file("highscore.bin")), table);
@@ -128,7 +123,7 @@ TEST(ReplayEndToEnd, AGamePlayedWithKeysReplaysToTheSameLineHeldWithPAndEndedWit
     EXPECT_EQ(replay.waitExit(frames * 1000 / 85 + 2000), GameProcess::STILL_RUNNING)
         << "the held replay ended, signal " << replay.endSignal();
     ASSERT_TRUE(replay.key("p"));
-    ASSERT_EQ(replay.waitExit(ReplayLimitMs(frames)), 0) << "signal " << replay.endSignal();
+    ASSERT_EQ(replay.waitExit(ReplayLimitMs(recording)), 0) << "signal " << replay.endSignal();
   }
   EXPECT_EQ(RunSummary(ReadWholeFile(dir.file("held.out")), "replayed"), recorded);
 
@@ -138,7 +133,7 @@ TEST(ReplayEndToEnd, AGamePlayedWithKeysReplaysToTheSameLineHeldWithPAndEndedWit
                        dir.file("escaped.out"));
     ASSERT_TRUE(replay.waitForWindow(15000));
     ASSERT_TRUE(WaitForScreen(replay, dir.file("replayed-wave.png"), ShowsHud,
-                              ReplayLimitMs(frames)))
+                              ReplayLimitMs(recording)))
         << "the replay never reached the wave";
     ASSERT_TRUE(replay.key("Escape"));
     ASSERT_EQ(replay.waitExit(END_LIMIT_MS), 0) << "signal " << replay.endSignal();
@@ -181,7 +176,7 @@ TEST(ReplayEndToEnd, ARecordingEndedByACloseRequestOrSigtermIsWholeAndReplays) {
     // A short recording: its replay may be over before its window is looked for.
     GameProcess replay(x.display(), dir.path(), {}, {"-w", "--replay", recording},
                        dir.file("replay.out"));
-    ASSERT_EQ(replay.waitExit(ReplayLimitMs(Frames(recorded))), 0)
+    ASSERT_EQ(replay.waitExit(ReplayLimitMs(recording)), 0)
         << "signal " << replay.endSignal();
     EXPECT_EQ(RunSummary(ReadWholeFile(dir.file("replay.out")), "replayed"), recorded);
   }
@@ -212,9 +207,9 @@ TEST(ReplayEndToEnd, ARecordingCutOffByACrashReplaysAsFarAsItGoes) {
   GameProcess replay(x.display(), dir.path(), {}, {"-w", "--replay", part},
                      dir.file("replay.out"), {}, dir.file("replay.err"));
   ASSERT_TRUE(replay.waitForWindow(15000));
-  EXPECT_TRUE(WaitForScreen(replay, dir.file("replayed-wave.png"), ShowsHud, ReplayLimitMs(frames)))
+  EXPECT_TRUE(WaitForScreen(replay, dir.file("replayed-wave.png"), ShowsHud, ReplayLimitMs(part)))
       << "the replay never reached the wave";
-  ASSERT_EQ(replay.waitExit(ReplayLimitMs(frames)), 0) << "signal " << replay.endSignal();
+  ASSERT_EQ(replay.waitExit(ReplayLimitMs(part)), 0) << "signal " << replay.endSignal();
   EXPECT_EQ(ReadWholeFile(dir.file("replay.err")),
             "starwrack: " + part + ": the recording was cut off; replaying its " +
                 std::to_string(frames) + " frames\n");
@@ -302,9 +297,9 @@ TEST(ReplayEndToEnd, APadsGameComesBackThroughTheGame) {
         // The picture's red knob and grey stick; "No Joystick" is blue, a star a few pixels.
         return CountPixels(png, 425, 505, 55, 53, [](int r, int, int) { return r > 100; }) > 80;
       },
-      ReplayLimitMs(FRAMES)))
+      ReplayLimitMs(recording)))
       << "the title offers the pad";
-  ASSERT_EQ(replay.waitExit(ReplayLimitMs(FRAMES)), 0) << "signal " << replay.endSignal();
+  ASSERT_EQ(replay.waitExit(ReplayLimitMs(recording)), 0) << "signal " << replay.endSignal();
   const std::string summary = RunSummary(ReadWholeFile(dir.file("replay.out")), "replayed");
   ASSERT_FALSE(summary.empty()) << ReadWholeFile(dir.file("replay.out"));
   // Started by the pad and shot with its A: the game scored.
@@ -403,7 +398,7 @@ TEST(ReplayEndToEnd, ALongRecordedFrameIsWaitedForWithTheViewerAnsweredAndAHoldH
       << "the held replay ended, signal " << replay.endSignal();
   const std::int64_t letGo = NowMs();
   ASSERT_TRUE(replay.key("p"));
-  ASSERT_EQ(replay.waitExit(ReplayLimitMs(20) + GAP_MS), 0) << "signal " << replay.endSignal();
+  ASSERT_EQ(replay.waitExit(ReplayLimitMs(stalled)), 0) << "signal " << replay.endSignal();
   const std::int64_t waitedAfter = NowMs() - letGo;
   const std::int64_t waitedBefore = held - started;
   // A slice or two of the wait may be made up for by the frames after the hold.
@@ -549,7 +544,7 @@ TEST(ReplayEndToEnd, AClosingLineThatCannotBeWrittenEndsWithExitCodeOne) {
   WritePadGame(shortOne, 20);
   GameProcess replay(x.display(), dir.path(), {}, {"-w", "--replay", shortOne}, "/dev/full", {},
                      dir.file("replay.err"));
-  EXPECT_EQ(replay.waitExit(ReplayLimitMs(20)), 1) << "signal " << replay.endSignal();
+  EXPECT_EQ(replay.waitExit(ReplayLimitMs(shortOne)), 1) << "signal " << replay.endSignal();
   EXPECT_EQ(ReadWholeFile(dir.file("replay.err")),
             "starwrack: write error: No space left on device\n");
 }

@@ -344,6 +344,19 @@ void StartWave(GameProcess& game, const TempDir& dir) {
       << "Space on the intro did not start the wave";
 }
 
+// How long the replay of a recording may take to end: a guard against a hang only. A replay
+// keeps the recorded pace, so it lasts at least as long as the recorded run did, which on a
+// loaded machine is longer than its frames at 85 a second; and it shows every frame, which on
+// a loaded machine comes slower again (three times as slow was seen with two builds beside it).
+int ReplayLimitMs(const std::string& recording) {
+  Recording played;
+  std::string error;
+  if (!ReadRecordingFile(recording, played, error) || played.frames.empty()) return 60000;
+  const std::int64_t recordedMs = played.frames.back().clockMs - played.frames.front().clockMs;
+  const std::int64_t framesMs = static_cast<std::int64_t>(played.frames.size()) * 1000 / 85;
+  return static_cast<int>(std::max(recordedMs, framesMs) * 4 + 20000);
+}
+
 std::string RunSummary(const std::string& output, const std::string& verb) {
   static const std::regex line("^(recorded|replayed) ([0-9]+ frames, score -?[0-9]+, "
                                "state [0-9a-f]{16})\n$");

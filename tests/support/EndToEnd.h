@@ -179,6 +179,10 @@ constexpr int END_LIMIT_MS = 20000;
 constexpr int END_LIMIT_MS = 5000;
 #endif
 
+/// How long the replay of `recording` may take to end, a guard against a hang: four times the
+/// longer of its recorded time and its frames at 85 a second, and 20 s more.
+int ReplayLimitMs(const std::string& recording);
+
 /// The closing line a recorded run or a replay prints ("recorded 541 frames, score 250, state
 /// cb618ed7ead238e4") without its verb; empty when the output is not that one line with that
 /// verb ("recorded" or "replayed").
