@@ -97,15 +97,16 @@ browser_job=$!
 trap 'kill -- -"$asan_build" 2>/dev/null || true; kill -- -"$browser_job" 2>/dev/null || true' EXIT
 
 stage "build/ tests"
-# The tests mostly wait (on windows, sound, child programs and the clock), so three times as many
-# run at once as there are processors.
-(cd build && ctest --output-on-failure -j "$((jobs * 3))")
+# Twice as many tests run at once as there are processors: many of them wait (on windows, sound,
+# child programs and the clock), and the builds beside them take what they leave. More would
+# not end sooner, since the processors are busy throughout, and would starve each test's game.
+(cd build && ctest --output-on-failure -j "$((jobs * 2))")
 
 echo "== build-asan/ (AddressSanitizer, UndefinedBehaviorSanitizer)"
 stage "build-asan/ compile (what was left of it)"
 wait_for_build "$asan_build" "$asan_log" "the sanitizer build"
 stage "build-asan/ tests"
-(cd build-asan && ctest --output-on-failure -j "$((jobs * 3))")
+(cd build-asan && ctest --output-on-failure -j "$((jobs * 2))")
 
 stage "fuzzing"
 if [ ${#sanitizer_compilers[@]} -gt 0 ] && [ -x scripts/fuzz.sh ]; then

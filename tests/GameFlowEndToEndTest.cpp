@@ -47,11 +47,11 @@ TEST_F(GameFlowEndToEnd, SpaceStartsTheWaveIntroThenTheWaveAndEscapeEndsWithExit
   EXPECT_EQ(std::filesystem::file_size(table), 50u);
 
   ASSERT_TRUE(game->key("space"));
-  ASSERT_FALSE(waitForScreen("wave1intro", ShowsWaveIntro, 20000).empty())
+  ASSERT_FALSE(waitForScreen("wave1intro", ShowsWaveIntro, 60000).empty())
       << "Space did not lead to the wave intro";
 
   ASSERT_TRUE(game->key("space"));
-  ASSERT_FALSE(waitForScreen("wave1", ShowsHud, 20000).empty())
+  ASSERT_FALSE(waitForScreen("wave1", ShowsHud, 60000).empty())
       << "Space on the intro did not start the wave";
 
   ASSERT_TRUE(game->key("Escape"));
@@ -96,11 +96,11 @@ TEST_F(GameFlowEndToEnd, ACloseRequestInEveryScreenEndsWithExitCodeZeroAndTheTab
     ASSERT_TRUE(game->waitForWindow(15000));
     ASSERT_FALSE(waitForScreen("title", ShowsTitle, TITLE_COMES_BACK_MS).empty());
     ASSERT_TRUE(game->key("space"));
-    ASSERT_FALSE(waitForScreen("wave1intro", ShowsWaveIntro, 20000).empty())
+    ASSERT_FALSE(waitForScreen("wave1intro", ShowsWaveIntro, 60000).empty())
         << "Space did not lead to the wave intro";
     if (spaces == 2) {
       ASSERT_TRUE(game->key("space"));
-      ASSERT_FALSE(waitForScreen("wave1", ShowsHud, 20000).empty())
+      ASSERT_FALSE(waitForScreen("wave1", ShowsHud, 60000).empty())
           << "Space on the intro did not start the wave";
     }
     ASSERT_TRUE(game->requestClose());

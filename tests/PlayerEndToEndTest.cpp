@@ -102,7 +102,7 @@ class PlayedEndToEnd : public ::testing::Test {
     if (!ShowsHud(intro)) {
       ASSERT_TRUE(game->key("space"));
     }
-    ASSERT_TRUE(WaitForScreen(*game, dir.file("wave.png"), ShowsHud, 20000))
+    ASSERT_TRUE(WaitForScreen(*game, dir.file("wave.png"), ShowsHud, 60000))
         << "the wave never showed";
   }
   std::string shot(const std::string& name) {

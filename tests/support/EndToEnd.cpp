@@ -336,11 +336,13 @@ bool WaitForScreen(GameProcess& game, const std::string& pngPath,
 void StartWave(GameProcess& game, const TempDir& dir) {
   ASSERT_TRUE(WaitForScreen(game, dir.file("title.png"), ShowsTitle, TITLE_COMES_BACK_MS))
       << "the title never showed";
+  // Guards against a hang only: a starved game runs its clock behind the wall's (a long frame
+  // catches up a few steps, not all), and the intro gives way by itself after five seconds of it.
   ASSERT_TRUE(game.key("space"));
-  ASSERT_TRUE(WaitForScreen(game, dir.file("intro.png"), ShowsWaveIntro, 20000))
+  ASSERT_TRUE(WaitForScreen(game, dir.file("intro.png"), ShowsWaveIntro, 60000))
       << "Space on the title did not lead to the wave's intro";
   ASSERT_TRUE(game.key("space"));
-  ASSERT_TRUE(WaitForScreen(game, dir.file("wave.png"), ShowsHud, 20000))
+  ASSERT_TRUE(WaitForScreen(game, dir.file("wave.png"), ShowsHud, 60000))
       << "Space on the intro did not start the wave";
 }
 
