@@ -2,8 +2,8 @@
 # Installs what is missing, builds STARWRACK and runs every test: once in the normal build (the
 # system's compiler, GCC), then again built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (clang where installed), warnings counting as errors in both; then the fuzz targets, which the
-# sanitizer build made with clang, for a bounded time. Beside them, the browser version, built and
-# played in headless Chromium against the desktop build's frames.
+# sanitizer build made with clang, for a bounded time; last the browser version, built and played
+# in headless Chromium against the desktop build's frames.
 set -Eeuo pipefail
 cd "$(dirname "$0")"
 # Whatever fails says what it was and in which stage: no step ends the run without a cause.
@@ -67,35 +67,10 @@ setsid -w nice -n 10 bash -c 'cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug 
   cmake --build build-asan -j "'"$jobs"'"' sanitizer-build "${sanitizer_compilers[@]}" \
   >"$asan_log" 2>&1 &
 asan_build=$!
-
-# The browser version, then its tests as soon as it is built: beside the sanitizer tests, at a
-# lower priority than those, since they play on page clocks they drive, so that a busy machine
-# makes them slower but never wrong. The two test files each start a browser and a server of
-# their own. Everything goes to logs, shown at the end. Exit 3: the build failed.
 web_log=build-web/build.log
-browser_log=build-web/browser-tests.log
-tabs_log=build-web/two-tabs.log
-browser_job() {
-  local started=$SECONDS one=0 two=0 tabs
-  nice -n 19 scripts/build-web.sh >"$web_log" 2>&1 || exit 3
-  echo "== the browser version was built $((SECONDS - started)) s after the desktop build"
-  # Debian's own Python, which has Selenium: not one that a version manager put first on PATH.
-  nice -n 5 /usr/bin/python3 tests/web/two_tabs_test.py --build-web build-web >"$tabs_log" 2>&1 &
-  tabs=$!
-  nice -n 5 /usr/bin/python3 tests/web/browser_test.py --build-web build-web \
-    --frameshot build/tests/frameshot || one=$?
-  wait "$tabs" || two=$?
-  echo "== the browser tests ended $((SECONDS - started)) s after the desktop build"
-  if [ "$one" -ne 0 ] || [ "$two" -ne 0 ]; then
-    echo "== the browser tests failed: browser_test.py exit $one, two_tabs_test.py exit $two"
-    exit 1
-  fi
-}
-setsid -w bash -c "$(declare -f browser_job); web_log=$web_log tabs_log=$tabs_log browser_job" \
-  >"$browser_log" 2>&1 &
-browser_job=$!
-trap 'kill -- -"$asan_build" 2>/dev/null || true; kill -- -"$browser_job" 2>/dev/null || true' EXIT
-
+setsid -w nice -n 19 scripts/build-web.sh >"$web_log" 2>&1 &
+web_build=$!
+trap 'kill -- -"$asan_build" 2>/dev/null || true; kill -- -"$web_build" 2>/dev/null || true' EXIT
 stage "build/ tests"
 # Twice as many tests run at once as there are processors: many of them wait (on windows, sound,
 # child programs and the clock), and the builds beside them take what they leave. More would
@@ -116,22 +91,27 @@ else
 fi
 
 echo "== build-web/ (the browser version)"
-stage "build-web/ compile and browser tests (what was left of them)"
-browser_status=0
-wait "$browser_job" || browser_status=$?
-if [ "$browser_status" -eq 3 ]; then
-  cat "$web_log"
-  if [ ! -s "$web_log" ]; then echo "== scripts/build-web.sh printed nothing" >&2; fi
-  echo "== the browser version (scripts/build-web.sh) failed" >&2
-  exit 1
-fi
-tail -n 1 "$web_log"
-echo "== one tab of the page (tests/web/browser_test.py)"
-cat "$browser_log"
+stage "build-web/ compile (what was left of it)"
+wait_for_build "$web_build" "$web_log" "the browser version (scripts/build-web.sh)"
+stage "build-web/ browser tests (one tab, and two tabs beside it)"
+# Debian's own Python, which has Selenium: not one that a version manager put first on PATH.
+# The two files each start a browser and a server of their own and play on page clocks they
+# drive, so they run side by side; the two tabs' output follows the other's.
+tabs_log=build-web/two-tabs.log
+/usr/bin/python3 tests/web/two_tabs_test.py --build-web build-web >"$tabs_log" 2>&1 &
+two_tabs=$!
+trap 'kill -- -"$asan_build" 2>/dev/null || true; kill -- -"$web_build" 2>/dev/null || true
+  kill "$two_tabs" 2>/dev/null || true' EXIT
+one_tab_status=0
+/usr/bin/python3 tests/web/browser_test.py --build-web build-web --frameshot build/tests/frameshot ||
+  one_tab_status=$?
+two_tabs_status=0
+wait "$two_tabs" || two_tabs_status=$?
 echo "== two tabs of the page (tests/web/two_tabs_test.py)"
 cat "$tabs_log"
-if [ "$browser_status" -ne 0 ]; then
-  echo "== the browser tests failed (exit $browser_status)" >&2
+if [ "$one_tab_status" -ne 0 ] || [ "$two_tabs_status" -ne 0 ]; then
+  echo "== the browser tests failed: browser_test.py exit $one_tab_status," \
+    "two_tabs_test.py exit $two_tabs_status" >&2
   exit 1
 fi
 stage ""
