@@ -888,7 +888,7 @@ class BrowserGame(unittest.TestCase):
     def test_g_the_game_keeps_its_pace_at_any_refresh(self):
         # The game steps 85 times a second of the page's clock whatever the browser's frame
         # rate: the browser calls it at the display's refresh, and it runs the steps that fell
-        # due and draws one picture, what moves placed between the last two steps. Driven at a 60 Hz display's refresh and at a 25 Hz one
+        # due and draws only the last. Driven at a 60 Hz display's refresh and at a 25 Hz one
         # (a busy browser's), the page's clock sees 85 steps a second within 2 %; and each
         # animation frame that had a step due shows one frame.
         b = self.browser

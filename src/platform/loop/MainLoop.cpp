@@ -22,6 +22,8 @@ StepSchedule ScheduleFor(int hz) {
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include "platform/graphics/GraphicsState.h"
+
 namespace {
 
 struct BrowserLoop {
@@ -51,21 +53,16 @@ void Finish() {
 void RunDueFrames() {
   BrowserLoop& loop = Loop();
   if (loop.done) return;
-  // The steps that fell due, each with the input that came in before it; then one picture for
-  // this refresh, what moves placed between the last two steps by the time since the last.
   const int steps = loop.schedule.due(emscripten_get_now());
   for (int step = 0; step < steps && !AppTerminate(); ++step) {
-    PumpEvents();
+    // Only the last frame of the refresh reaches the page; the ones before it run the game but
+    // draw only into its images (the comets' cut-outs), not onto the screen.
+    gfx::g.presentFrame = step == steps - 1;
     loop.frame();
     ++loop.framesRun;
   }
-  if (AppTerminate()) {
-    Finish();
-    return;
-  }
-  if (loop.framesRun == 0) return;
-  PresentPicture(loop.schedule.fraction(emscripten_get_now()));
-  if (++loop.framesShown == 1) {
+  gfx::g.presentFrame = true;
+  if (steps > 0 && ++loop.framesShown == 1) {
     EM_ASM({
       if (Module.starwrackFirstFrame) Module.starwrackFirstFrame();
     });
@@ -91,7 +88,6 @@ void RunFrames(int hz, const std::function<void()>& frame, const std::function<v
   loop.frame = frame;
   loop.finished = finished;
   loop.schedule = ScheduleFor(hz);
-  SetPictureMode(true);
   // 0: at the display's refresh (requestAnimationFrame); 1: main's stack is left behind, as the
   // browser's loop now owns the game.
   emscripten_set_main_loop(RunDueFrames, 0, 1);
