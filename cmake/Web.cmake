@@ -1,10 +1,15 @@
 # The browser build (configured with Debian's `emcmake cmake`, which sets EMSCRIPTEN): the game's
-# libraries come from build-web/deps/, where scripts/build-web-deps.sh built them from Debian's
+# libraries come from the folder scripts/build-web-deps.sh built them in from Debian's
 # sources, instead of from the system. Emscripten's own ports of them would download from the
 # internet, and -lSDL2_mixer would silently pick the port: every library is linked by its path.
 # Sets STARWRACK_PLATFORM_LIBRARIES and STARWRACK_WEB_LINK_OPTIONS.
 
-set(STARWRACK_WEB_DEPS "${CMAKE_CURRENT_SOURCE_DIR}/build-web/deps" CACHE PATH
+if(DEFINED ENV{XDG_CACHE_HOME})
+  set(web_deps_default "$ENV{XDG_CACHE_HOME}/starwrack/web-deps")
+else()
+  set(web_deps_default "$ENV{HOME}/.cache/starwrack/web-deps")
+endif()
+set(STARWRACK_WEB_DEPS "${web_deps_default}" CACHE PATH
     "Where scripts/build-web-deps.sh put the browser build's libraries")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              "${CMAKE_CURRENT_SOURCE_DIR}/cmake/web/deps.txt")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libraries of the browser version of STARWRACK with Debian's Emscripten, from the
-# Debian sources that scripts/install-web-deps.sh unpacked, each into
-# build-web/deps/<name>-<version>/ as a static library (lib/) and its headers (include/).
+# Debian sources that scripts/install-web-deps.sh unpacked, each into <name>-<version>/ of the
+# browser libraries' folder (~/.cache/starwrack/web-deps, or STARWRACK_WEB_DEPS) as a static
+# library (lib/) and its headers (include/).
 #
 # Each library is compiled straight from its source list with a configuration fixed for this one
 # target, not through its own configure script: a configure run under Emscripten costs one emcc
@@ -10,11 +11,12 @@
 # which its SDL_config.h picks under Emscripten); the other four need a define or two.
 #
 # A library is built once per version: it is built again only when its Debian version, this
-# script or the compiler changes. STARWRACK_WEB_JOBS sets the parallel compiles (default 2).
+# script or the compiler changes, and every checkout on the machine uses it. Checkouts building at
+# once take the folder in turn. STARWRACK_WEB_JOBS sets the parallel compiles (default 2).
 set -Eeuo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-deps_dir="${STARWRACK_WEB_DEPS:-$root/build-web/deps}"
+deps_dir="${STARWRACK_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/starwrack/web-deps}"
 src_root="$deps_dir/src"
 jobs="${STARWRACK_WEB_JOBS:-2}"
 
@@ -167,6 +169,9 @@ build_SDL2_mixer() {
   cp "$src/include/SDL_mixer.h" "$out/include/SDL2/"
 }
 
+mkdir -p "$deps_dir"
+exec 9>"$deps_dir/.lock"
+flock 9
 for name in "${order[@]}"; do
   src="$src_root/$name-${version[$name]}"
   out="$(prefix_of "$name")"

@@ -11,13 +11,16 @@ trap 'echo "build-web: \"$BASH_COMMAND\" failed (exit $?) at line $LINENO" >&2' 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 page_dir="$root/build-web"
+# The browser libraries are built once per machine, in the user's cache (see build-web-deps.sh).
+export STARWRACK_WEB_DEPS="${STARWRACK_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/starwrack/web-deps}"
 
 "$root/scripts/build-web-deps.sh"
 # Emscripten's own node (the linker runs it) finds its packages only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
-if [ ! -f build-web/game/CMakeCache.txt ]; then
+# Configured once, and again when the libraries' folder is another than the one configured.
+if ! grep -qxF "STARWRACK_WEB_DEPS:PATH=$STARWRACK_WEB_DEPS" build-web/game/CMakeCache.txt 2>/dev/null; then
   emcmake cmake -S . -B build-web/game -DCMAKE_BUILD_TYPE=Release \
-    -DSTARWRACK_WEB_DEPS="${STARWRACK_WEB_DEPS:-$root/build-web/deps}" >/dev/null
+    -DSTARWRACK_WEB_DEPS="$STARWRACK_WEB_DEPS" >/dev/null
 fi
 cmake --build build-web/game -j "${STARWRACK_WEB_JOBS:-$(nproc)}"
 

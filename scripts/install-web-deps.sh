@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Installs what building the browser version of STARWRACK needs, all from Debian: the Emscripten
 # compiler, and the source packages of the libraries the game links (listed with their pinned
-# versions in cmake/web/deps.txt), unpacked into build-web/deps/src/<name>-<version>/ for
-# scripts/build-web-deps.sh. Emscripten's own ports would download these libraries from the
+# versions in cmake/web/deps.txt), unpacked into the browser libraries' folder (src/<name>-<version>/)
+# for scripts/build-web-deps.sh. Emscripten's own ports would download these libraries from the
 # internet; building Debian's sources keeps the browser game on the same code as the desktop one.
-# Safe to run again: what is already installed or unpacked is left alone.
+#
+# That folder is the user's cache, ~/.cache/starwrack/web-deps (or STARWRACK_WEB_DEPS), not the
+# checkout: like the packages apt installs, the libraries are the same for every checkout of the
+# same pinned versions, so a second clone neither downloads nor compiles them again.
+# Safe to run again, and beside another checkout's run: what is already installed or unpacked is
+# left alone, and the folder is taken by one run at a time.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-deps_dir="${STARWRACK_WEB_DEPS:-$root/build-web/deps}"
+deps_dir="${STARWRACK_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/starwrack/web-deps}"
 src_dir="$deps_dir/src"
 
 sudo_cmd=()
@@ -68,6 +73,9 @@ fi
 # Each source package is fetched at its pinned version and unpacked (Debian's patches applied)
 # under a name the build script can find without knowing Debian's naming.
 mkdir -p "$src_dir"
+# Another checkout's run may be unpacking the same sources: one at a time.
+exec 9>"$deps_dir/.lock"
+flock 9
 while read -r name version package debian_version; do
   case "$name" in '' | '#'*) continue ;; esac
   dest="$src_dir/$name-$version"
