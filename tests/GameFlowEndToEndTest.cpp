@@ -48,11 +48,11 @@ TEST_F(GameFlowEndToEnd, SpaceStartsTheWaveIntroThenTheWaveAndEscapeEndsWithExit
 
   ASSERT_TRUE(game->key("space"));
   ASSERT_FALSE(waitForScreen("wave1intro", ShowsWaveIntro, 60000).empty())
-      << "Space did not lead to the wave intro";
+      << "Space did not lead to the wave intro; " << DescribeScreen(dir.file("wave1intro.png"));
 
   ASSERT_TRUE(game->key("space"));
   ASSERT_FALSE(waitForScreen("wave1", ShowsHud, 60000).empty())
-      << "Space on the intro did not start the wave";
+      << "Space on the intro did not start the wave; " << DescribeScreen(dir.file("wave1.png"));
 
   ASSERT_TRUE(game->key("Escape"));
   EXPECT_EQ(game->waitExit(10000), 0);
@@ -97,11 +97,11 @@ TEST_F(GameFlowEndToEnd, ACloseRequestInEveryScreenEndsWithExitCodeZeroAndTheTab
     ASSERT_FALSE(waitForScreen("title", ShowsTitle, TITLE_COMES_BACK_MS).empty());
     ASSERT_TRUE(game->key("space"));
     ASSERT_FALSE(waitForScreen("wave1intro", ShowsWaveIntro, 60000).empty())
-        << "Space did not lead to the wave intro";
+        << "Space did not lead to the wave intro; " << DescribeScreen(dir.file("wave1intro.png"));
     if (spaces == 2) {
       ASSERT_TRUE(game->key("space"));
       ASSERT_FALSE(waitForScreen("wave1", ShowsHud, 60000).empty())
-          << "Space on the intro did not start the wave";
+          << "Space on the intro did not start the wave; " << DescribeScreen(dir.file("wave1.png"));
     }
     ASSERT_TRUE(game->requestClose());
     EXPECT_EQ(game->waitExit(10000), 0);

@@ -335,15 +335,16 @@ bool WaitForScreen(GameProcess& game, const std::string& pngPath,
 
 void StartWave(GameProcess& game, const TempDir& dir) {
   ASSERT_TRUE(WaitForScreen(game, dir.file("title.png"), ShowsTitle, TITLE_COMES_BACK_MS))
-      << "the title never showed";
+      << "the title never showed; " << DescribeScreen(dir.file("title.png"));
   // Guards against a hang only: a starved game runs its clock behind the wall's (a long frame
   // catches up a few steps, not all), and the intro gives way by itself after five seconds of it.
   ASSERT_TRUE(game.key("space"));
   ASSERT_TRUE(WaitForScreen(game, dir.file("intro.png"), ShowsWaveIntro, 60000))
-      << "Space on the title did not lead to the wave's intro";
+      << "Space on the title did not lead to the wave's intro; "
+      << DescribeScreen(dir.file("intro.png"));
   ASSERT_TRUE(game.key("space"));
   ASSERT_TRUE(WaitForScreen(game, dir.file("wave.png"), ShowsHud, 60000))
-      << "Space on the intro did not start the wave";
+      << "Space on the intro did not start the wave; " << DescribeScreen(dir.file("wave.png"));
 }
 
 // How long the replay of a recording may take to end: a guard against a hang only. A replay
@@ -395,6 +396,16 @@ bool ShowsWaveIntro(const std::string& pngPath) {
 bool ShowsHud(const std::string& pngPath) {
   return CountPixels(pngPath, 0, 20, 800, 45, HudRed) > 300 &&
          CountPixels(pngPath, 200, 50, 150, 30, ShieldGreen) > 100;
+}
+
+std::string DescribeScreen(const std::string& pngPath) {
+  if (CountPixels(pngPath, 0, 0, 1, 1, White) < 0) return "no screenshot could be read";
+  return "the last screenshot: title lettering " +
+         std::to_string(CountPixels(pngPath, 0, 0, 800, 200, TitleColour)) +
+         " px, intro text " + std::to_string(CountPixels(pngPath, 150, 250, 500, 60, White)) +
+         " px, HUD red " + std::to_string(CountPixels(pngPath, 0, 20, 800, 45, HudRed)) +
+         " px, shield green " + std::to_string(CountPixels(pngPath, 200, 50, 150, 30, ShieldGreen)) +
+         " px, mean brightness " + std::to_string(MeanBrightness(pngPath, 0, 0, 800, 600));
 }
 
 double MeanBrightness(const std::string& pngPath, int x, int y, int w, int h) {

@@ -162,6 +162,9 @@ bool ShowsWaveIntro(const std::string& pngPath);
 /// A wave in play: "ONE UP", "Shields" and the clock in red across the top, the shield bar's
 /// green below them.
 bool ShowsHud(const std::string& pngPath);
+/// What a screenshot shows, in the measures the checks above use, for a failure's message: which
+/// screen a wait that ran out of time was left on.
+std::string DescribeScreen(const std::string& pngPath);
 
 /// The title comes back in the attract loop (title, credits, title, table) within this time: a
 /// wait for the title that misses one showing catches the next. The title stays five seconds;
