@@ -339,6 +339,10 @@ class Browser:
         """The page's clock moves on ms_per_frame at each animation frame from now on."""
         self.run('starwrackProbe.driveClock(arguments[0]);', ms_per_frame)
 
+    def lead_clock(self, ms):
+        """At the next animation frame the driven clock moves on ms more, once."""
+        self.run('starwrackProbe.lead(arguments[0]);', ms)
+
     def free_clock(self):
         """The page's clock runs with the wall clock again."""
         self.run('starwrackProbe.freeClock();')
@@ -645,8 +649,12 @@ class BrowserGame(unittest.TestCase):
     def test_a_title_is_the_desktops(self):
         b = self.browser
         # The title lasts five seconds of the game's clock: driven a step a frame, its frames
-        # are the title's however slowly the machine shows them.
+        # are the title's however slowly the machine shows them. Each animation frame shows
+        # what moves placed by the time since the last step: the frames come 99 % of a step
+        # after theirs, so that each shows its step (at 99 % of the way from the one before),
+        # as the desktop's frame of that step does.
         self.numbers['load_to_first_frame_s'] = b.load(clock_ms_per_frame=1000 / STEPS_PER_SECOND)
+        b.lead_clock(0.99 * 1000 / STEPS_PER_SECOND)
         self.assertIn(b.line(), ('Sound starts at the first key or click.', ''),
                       'the page\'s line once the game shows')
         # Three frames of the title, held still while they are photographed.
@@ -888,26 +896,37 @@ class BrowserGame(unittest.TestCase):
     def test_g_the_game_keeps_its_pace_at_any_refresh(self):
         # The game steps 85 times a second of the page's clock whatever the browser's frame
         # rate: the browser calls it at the display's refresh, and it runs the steps that fell
-        # due and draws only the last. Driven at a 60 Hz display's refresh and at a 25 Hz one
-        # (a busy browser's), the page's clock sees 85 steps a second within 2 %; and each
-        # animation frame that had a step due shows one frame.
+        # due and draws one picture, what moves placed between the last two steps by the time
+        # since the last. Driven at a 60 Hz display's refresh, a 144 Hz one and a 25 Hz one (a
+        # busy browser's), the page's clock sees 85 steps a second within 2 %; each animation
+        # frame shows one picture; and each picture shows the game's time as far on from the
+        # one before as the display's refresh, evenly (at 60 Hz a step and a half and a step by
+        # turns would be a stutter).
         b = self.browser
-        for hz in (60, 25):
+        for hz in (60, 144, 25):
             with self.subTest(refresh_hz=hz):
                 b.drive_clock(1000 / hz)
                 try:
                     # The first frame after the clock is taken may still see the wall clock's
                     # time.
                     b.held_frame(b.frames()[0] + 3)
+                    b.run('starwrackProbe.recordPictures();')
                     t0, run0, shown0 = b.pace()
                     wait_for('2 s of the page\'s clock', lambda: b.pace()[0] >= t0 + 2, 120)
                     t1, run1, shown1 = b.pace()
+                    pictures = b.run('var p = starwrackProbe.pictureSteps; '
+                                     'starwrackProbe.pictureSteps = null; return p;')
                 finally:
                     b.free_clock()
                 elapsed = t1 - t0
                 self.assertAlmostEqual((run1 - run0) / elapsed, STEPS_PER_SECOND,
                                        delta=STEPS_PER_SECOND * 0.02)
                 self.assertAlmostEqual(shown1 - shown0, elapsed * hz, delta=1.5)
+                advances = np.diff(np.array(pictures, dtype=float))
+                self.assertGreater(len(advances), hz, 'pictures recorded at %d Hz' % hz)
+                np.testing.assert_allclose(advances, STEPS_PER_SECOND / hz, rtol=0.02,
+                                           err_msg='the game\'s time from picture to picture '
+                                                   'at %d Hz, in steps' % hz)
 
     # --- h: the console
 

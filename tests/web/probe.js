@@ -16,6 +16,7 @@
   var clockOffset = 0;  // what the page's clock is ahead of the wall clock
   var driven = null;  // the page's clock while driven, else null
   var drivenStep = 0;
+  var leadMs = 0;  // what the driven clock moves on once more, at the next animation frame
   var lastFrameTime = null;  // the animation frame whose callbacks are running
   // A page opened as index.html#probe-clock=MS has its clock driven from its first animation
   // frame on (its start-up runs on the wall clock), MS a frame.
@@ -28,6 +29,13 @@
       if (driven === null) driven = performance.now();
       drivenStep = msPerFrame;
     },
+    // At the next animation frame the driven clock moves on ms more, once: its frames fall that
+    // much later after the game's steps fell due from then on, as a display's refreshes might.
+    lead: function (ms) { leadMs += ms; },
+    // The game's time each animation frame's picture showed (starwrack_picture_steps), one
+    // entry an animation frame from recordPictures() on.
+    pictureSteps: null,
+    recordPictures: function () { probe.pictureSteps = []; },
     // The page's clock runs with the wall clock again, from where it stands.
     freeClock: function () {
       if (driven === null) return;
@@ -65,8 +73,15 @@
       }
       // Every callback of one animation frame is given the same time: the clock moves once.
       if (time !== lastFrameTime) {
+        // What the last animation frame's callbacks left on the canvas.
+        if (probe.pictureSteps && lastFrameTime !== null) {
+          probe.pictureSteps.push(Module._starwrack_picture_steps());
+        }
         lastFrameTime = time;
-        if (driven !== null) driven += drivenStep;
+        if (driven !== null) {
+          driven += drivenStep + leadMs;
+          leadMs = 0;
+        }
       }
       callback(driven !== null ? driven : time + clockOffset);
       if (probe.firstFrameMs === null) {

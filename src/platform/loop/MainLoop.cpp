@@ -22,8 +22,6 @@ StepSchedule ScheduleFor(int hz) {
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
-#include "platform/graphics/GraphicsState.h"
-
 namespace {
 
 struct BrowserLoop {
@@ -34,6 +32,7 @@ struct BrowserLoop {
   // What the page can ask (the browser tests measure the game's pace with them).
   double framesRun = 0;
   double framesShown = 0;
+  double pictureSteps = 0;  // the game's time the last picture showed (starwrack_picture_steps)
 };
 
 BrowserLoop& Loop() {
@@ -53,21 +52,28 @@ void Finish() {
 void RunDueFrames() {
   BrowserLoop& loop = Loop();
   if (loop.done) return;
-  const int steps = loop.schedule.due(emscripten_get_now());
+  // The steps that fell due, each with the input that came in before it; then one picture for
+  // this refresh, what moves placed between the last two steps by the time since the last.
+  const double now = emscripten_get_now();
+  const int steps = loop.schedule.due(now);
   for (int step = 0; step < steps && !AppTerminate(); ++step) {
-    // Only the last frame of the refresh reaches the page; the ones before it run the game but
-    // draw only into its images (the comets' cut-outs), not onto the screen.
-    gfx::g.presentFrame = step == steps - 1;
+    PumpEvents();
     loop.frame();
     ++loop.framesRun;
   }
-  gfx::g.presentFrame = true;
-  if (steps > 0 && ++loop.framesShown == 1) {
+  if (AppTerminate()) {
+    Finish();
+    return;
+  }
+  if (loop.framesRun == 0) return;
+  const double fraction = loop.schedule.fraction(now);
+  PresentPicture(fraction);
+  loop.pictureSteps = loop.framesRun - 1 + fraction;
+  if (++loop.framesShown == 1) {
     EM_ASM({
       if (Module.starwrackFirstFrame) Module.starwrackFirstFrame();
     });
   }
-  if (AppTerminate()) Finish();
 }
 
 }  // namespace
@@ -82,12 +88,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE void starwrack_page_closing() {
 // The frames the game has run and shown on the page since it started.
 extern "C" EMSCRIPTEN_KEEPALIVE double starwrack_frames_run() { return Loop().framesRun; }
 extern "C" EMSCRIPTEN_KEEPALIVE double starwrack_frames_shown() { return Loop().framesShown; }
+// The game's time the last picture showed, counted in steps: the frames run where it showed the
+// latest step whole, a step less where it showed the one before, and between where it placed
+// what moves between the two.
+extern "C" EMSCRIPTEN_KEEPALIVE double starwrack_picture_steps() { return Loop().pictureSteps; }
 
 void RunFrames(int hz, const std::function<void()>& frame, const std::function<void()>& finished) {
   BrowserLoop& loop = Loop();
   loop.frame = frame;
   loop.finished = finished;
   loop.schedule = ScheduleFor(hz);
+  SetPictureMode(true);
   // 0: at the display's refresh (requestAnimationFrame); 1: main's stack is left behind, as the
   // browser's loop now owns the game.
   emscripten_set_main_loop(RunDueFrames, 0, 1);
