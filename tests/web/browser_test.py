@@ -72,10 +72,11 @@ SECOND_NAME = 'NU_'
 # to the next, where the same goes on. The game is played on a page clock driven ahead
 # (GAME_CLOCK_MS_PER_FRAME), which the game follows as far as the machine keeps up.
 GAME_OVER_LIMIT_S = 300
-# The page's clock at each animation frame while a game is played to its end: the game runs
-# three times its pace where the machine keeps up (up to 60 ms of play at one frame), and
-# slower where it does not, never faster than its steps can be computed.
-GAME_CLOCK_MS_PER_FRAME = 50
+# The page's clock at each animation frame while a game is played to its end: nearly the most
+# the game plays at one refresh (six steps, 70.6 ms), so that each picture, which costs the
+# browser far more than a step, carries as many steps as it can. The game runs four times its
+# pace where the machine keeps up, and slower where it does not.
+GAME_CLOCK_MS_PER_FRAME = 70
 
 
 # ---------------------------------------------------------------------------------------------
