@@ -206,29 +206,33 @@ void Counts(const Trace& trace, int steps, DisplayFigures& today, DisplayFigures
   today.steps = smooth.steps = steps;
 }
 
+// The benchmark's game: the autopilot playing from `seed`, drawn by the real GL renderer.
+struct AutopilotGame {
+  explicit AutopilotGame(int seed) : run(Options(seed)) { run.setInput(&pilot); }
+  static GameRunOptions Options(int seed) {
+    GameRunOptions options;
+    options.seed = seed;
+    options.backend = GraphicsBackend::GL;
+    return options;
+  }
+  TAutopilot pilot;
+  TGameRun run;
+};
+
 // One picture a step, drawn and shown as each step ends: processor time per picture.
 double TodaysCpuPerStep(int seed, int steps) {
-  GameRunOptions options;
-  options.seed = seed;
-  options.backend = GraphicsBackend::GL;
-  TGameRun run(std::move(options));
-  TAutopilot pilot;
-  run.setInput(&pilot);
+  AutopilotGame game(seed);
   const double start = ProcessMs();
-  run.runUntil(steps);
-  return (ProcessMs() - start) / std::max(1, run.frame());
+  game.run.runUntil(steps);
+  return (ProcessMs() - start) / std::max(1, game.run.frame());
 }
 
-DisplayResult PlayOn(const char* name, double hz, int seed, int steps, double todayCpu) {
+DisplayResult PlayOn(const char* name, double hz, int seed, int steps) {
   DisplayResult result;
   result.name = name;
   result.hz = hz;
-  GameRunOptions options;
-  options.seed = seed;
-  options.backend = GraphicsBackend::GL;
-  TGameRun run(std::move(options));
-  TAutopilot pilot;
-  run.setInput(&pilot);
+  AutopilotGame game(seed);
+  TGameRun& run = game.run;
   SetPictureMode(true);
 
   const double gameMs = steps * STEP_MS;
@@ -280,8 +284,6 @@ DisplayResult PlayOn(const char* name, double hz, int seed, int steps, double to
     f.evennessComet = Evenness(trace, false, smooth);
     std::tie(f.inputP50Ms, f.inputP99Ms) = InputToPicture(refreshes, stepsAt, trace, smooth);
   }
-  result.today.cpuMsPerPicture = todayCpu;
-  result.today.cpuMsPerSecond = todayCpu * 85;
   result.smooth.cpuMsPerPicture = cpu / static_cast<double>(refreshes.size());
   result.smooth.cpuMsPerSecond = cpu / (gameMs / 1000);
   return result;
@@ -290,12 +292,22 @@ DisplayResult PlayOn(const char* name, double hz, int seed, int steps, double to
 }  // namespace
 
 std::vector<DisplayResult> RunDisplays(int seed, int steps) {
-  const double todayCpu = TodaysCpuPerStep(seed, steps);
   const std::pair<const char*, double> displays[] = {
       {"60 Hz", 60},   {"59.94 Hz", 59.94}, {"75 Hz", 75},  {"85 Hz", 85},
       {"120 Hz", 120}, {"144 Hz", 144},     {"165 Hz", 165}, {"variable 7-21 ms", 0}};
   std::vector<DisplayResult> results;
-  for (const auto& [name, hz] : displays) results.push_back(PlayOn(name, hz, seed, steps, todayCpu));
+  // Today's processor time is measured just before and just after each display's game, and the
+  // two averaged: whatever else the machine does drifts over a run of the benchmark, and each
+  // display is compared with today's loop under the same load.
+  double before = TodaysCpuPerStep(seed, steps);
+  for (const auto& [name, hz] : displays) {
+    DisplayResult result = PlayOn(name, hz, seed, steps);
+    const double after = TodaysCpuPerStep(seed, steps);
+    result.today.cpuMsPerPicture = (before + after) / 2;
+    result.today.cpuMsPerSecond = result.today.cpuMsPerPicture * 85;
+    results.push_back(result);
+    before = after;
+  }
   return results;
 }
 
