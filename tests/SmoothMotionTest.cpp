@@ -15,6 +15,7 @@
 #include "harness/GameRun.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/input/Events.h"
+#include "platform/loop/PictureLoop.h"
 #include "platform/loop/StepSchedule.h"
 #include "support/RenderFixture.h"
 
@@ -60,6 +61,80 @@ TEST(StepScheduleTest, EveryDisplayGetsExactly85StepsASecondAndAPictureBetweenTh
     }
     EXPECT_NEAR(static_cast<double>(steps) / (refreshes.back() / 1000), 85, 0.2);
   }
+}
+
+// The desktop's loop on a display simulated on a virtual clock: vsync holds each present until
+// the display's next refresh, and each step takes a little time.
+struct SimulatedDisplay {
+  std::vector<double> refreshes;
+  std::size_t next = 0;  // the refresh the next present waits for
+  double now = 0;
+  double endMs = 0;
+  bool vsync = true;
+  std::string calls;  // 'p' a pump, 'f' a step, 'P' a present, in order
+  long steps = 0;
+  std::vector<double> shownMs;   // the game's time each picture showed, from its first step
+  std::vector<double> presentMs; // when each picture was asked for
+  std::vector<double> wokeMs{0}; // when the loop began each picture: the refresh before it
+
+  PictureDisplay display(double hz) {
+    PictureDisplay d;
+    // A variable-refresh display reports its highest rate.
+    d.refreshHz = hz > 0 ? hz : 1000.0 / 7;
+    d.nowMs = [this] { return now; };
+    d.pumpEvents = [this] { calls += 'p'; };
+    d.present = [this](double alpha) {
+      calls += 'P';
+      presentMs.push_back(now);
+      shownMs.push_back((static_cast<double>(steps) - 2 + alpha) * STEP_MS);
+      if (!vsync) return;
+      while (next < refreshes.size() && refreshes[next] <= now) ++next;
+      now = next < refreshes.size() ? refreshes[next] : now + 1;
+      wokeMs.push_back(now);
+    };
+    d.stop = [this] { return now >= endMs; };
+    return d;
+  }
+  void step() {
+    calls += 'f';
+    ++steps;
+    now += 0.3;
+  }
+};
+
+TEST(PictureLoopTest, EveryRefreshShowsOnePictureAfterTheStepsDueEachWithItsInputJustBefore) {
+  for (const double hz : kDisplays) {
+    SCOPED_TRACE(hz > 0 ? std::to_string(hz) + " Hz" : std::string("variable refresh"));
+    SimulatedDisplay sim;
+    sim.refreshes = Refreshes(hz, 10);
+    sim.endMs = 9000;
+    ASSERT_TRUE(RunPictures(StepSchedule(STEP_MS, 6), sim.display(hz), [&sim] { sim.step(); }));
+    // Each step has the input pumped just before it, and each refresh one picture.
+    for (std::size_t i = 0; i < sim.calls.size(); ++i) {
+      if (sim.calls[i] == 'f') {
+        ASSERT_TRUE(i > 0 && sim.calls[i - 1] == 'p') << i;
+      }
+    }
+    const long presents = static_cast<long>(sim.presentMs.size());
+    EXPECT_NEAR(presents, static_cast<double>(sim.next), 1);
+    EXPECT_NEAR(static_cast<double>(sim.steps) / (sim.now / 1000), 85, 0.2);
+    // The game's time each picture shows moves on with the refreshes, one step behind them,
+    // whether the refresh had one step, two or none, and however long its steps took.
+    for (std::size_t k = 1; k < sim.shownMs.size(); ++k) {
+      ASSERT_NEAR(sim.shownMs[k] - sim.shownMs[k - 1], sim.wokeMs[k] - sim.wokeMs[k - 1], 1e-6)
+          << "picture " << k;
+    }
+  }
+}
+
+TEST(PictureLoopTest, ADisplayThatDoesNotWaitForItsRefreshIsGivenUpAfterThreePresents) {
+  SimulatedDisplay sim;
+  sim.refreshes = Refreshes(60, 10);
+  sim.endMs = 9000;
+  sim.vsync = false;
+  EXPECT_FALSE(RunPictures(StepSchedule(STEP_MS, 6), sim.display(60), [&sim] { sim.step(); }));
+  EXPECT_EQ(sim.presentMs.size(), static_cast<std::size_t>(QUICK_PRESENTS_TO_GIVE_UP));
+  EXPECT_LT(sim.now, 100);
 }
 
 // Pictures made by hand in picture mode: a 10x10 white square per thing, drawn as one step's

@@ -108,6 +108,8 @@ void RunFrames(int hz, const std::function<void()>& frame, const std::function<v
 
 #include <chrono>
 
+#include "platform/loop/PictureLoop.h"
+
 namespace {
 
 double NowMs() {
@@ -116,34 +118,15 @@ double NowMs() {
       .count();
 }
 
-// Presents that follow one another this much faster than the display's refresh say that the
-// swap does not wait for it (a driver that takes vsync and ignores it, a virtual display).
-constexpr double QUICK_PRESENT = 0.75;
-constexpr int QUICK_PRESENTS_TO_GIVE_UP = 3;
-
-// One picture a refresh at the display's rate, the steps run as the game's time requires. False
-// when the display turned out not to pace the pictures: then nothing waits for it, and the
-// caller goes on with a picture a step.
-bool RunPictures(int hz, const std::function<void()>& frame) {
-  StepSchedule schedule = ScheduleFor(hz);
-  const double refreshMs = 1000.0 / DisplayRefreshHz();
-  double lastPresent = NowMs();
-  int quick = 0;
-  while (!AppTerminate()) {
-    const int steps = schedule.due(NowMs());
-    for (int step = 0; step < steps && !AppTerminate(); ++step) {
-      // The input as late as the step allows: pumped just before the step that reads it.
-      PumpEvents();
-      frame();
-    }
-    if (AppTerminate()) break;
-    PresentPicture(schedule.fraction(NowMs()));
-    const double now = NowMs();
-    quick = now - lastPresent < refreshMs * QUICK_PRESENT ? quick + 1 : 0;
-    lastPresent = now;
-    if (quick >= QUICK_PRESENTS_TO_GIVE_UP) return false;
-  }
-  return true;
+// The window's display: its refresh rate, the real clock and input, PresentPicture.
+PictureDisplay WindowDisplay() {
+  PictureDisplay display;
+  display.refreshHz = DisplayRefreshHz();
+  display.nowMs = NowMs;
+  display.pumpEvents = PumpEvents;
+  display.present = PresentPicture;
+  display.stop = AppTerminate;
+  return display;
 }
 
 }  // namespace
@@ -152,7 +135,8 @@ void RunFrames(int hz, const std::function<void()>& frame,
                const std::function<void()>& finished) {
   // Where the display paces the pictures, one a refresh; otherwise, or once it shows it does
   // not, a picture a step, paced by FlipScreen.
-  const bool smooth = SetPictureMode(true) && RunPictures(hz, frame);
+  const bool smooth =
+      SetPictureMode(true) && RunPictures(ScheduleFor(hz), WindowDisplay(), frame);
   SetPictureMode(false);
   if (!smooth) {
     while (!AppTerminate()) frame();
