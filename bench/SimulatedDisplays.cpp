@@ -242,14 +242,17 @@ DisplayResult PlayOn(const char* name, double hz, int seed, int steps) {
   StepSchedule schedule(STEP_MS, 6);
   int latest = -1;
   double cpu = 0;
+  // Processor time is counted for the loop's own work only: the steps and the pictures, not the
+  // benchmark's record of where everything stood.
   for (const double now : refreshes) {
-    const double before = ProcessMs();
+    double before = ProcessMs();
     const int due = schedule.due(now);
     for (int i = 0; i < due && !run.ended(); ++i) {
       PumpEvents();
       run.feedInput();
       run.playFrame();
       run.account();
+      cpu += ProcessMs() - before;
       ++latest;
       trace.states.push_back(run.state());
       auto& places = trace.steps.emplace_back();
@@ -257,6 +260,7 @@ DisplayResult PlayOn(const char* name, double hz, int seed, int steps) {
         Place p;
         if (ShownPlace(key, 1, p.x, p.y)) places[key] = p;
       }
+      before = ProcessMs();
     }
     const double fraction = schedule.fraction(now);
     PresentPicture(fraction);
