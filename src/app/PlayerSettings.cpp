@@ -73,59 +73,66 @@ bool ParseWholeNumber(std::string_view text, int least, int most, int& value) {
 
 const char* YesNo(bool value) { return value ? "yes" : "no"; }
 
-// The bindings the file asks for, each with the line that asked (0: not asked), and the words
-// to report a refusal with. They are settled once the whole file is read: a swapped pair is two
-// lines, each naming the other's default.
-struct RequestedBindings {
-  std::array<int, KEY_CONTROLS> keyLine{};
-  std::array<int, PAD_CONTROLS> padLine{};
-  std::array<std::string, KEY_CONTROLS> keyWhere;
-  std::array<std::string, PAD_CONTROLS> padWhere;
-  ControlBindings bindings;
+// What reading a binding line needs of a kind of control, keys or pad buttons alike.
+struct KeyKind {
+  using Control = KeyControl;
+  using Code = int;
+  static constexpr std::size_t COUNT = KEY_CONTROLS;
+  static constexpr const char* UNKNOWN = " names no key the game knows: ";
+  static bool ByName(std::string_view name, Code& code) {
+    code = KeyByName(name);
+    return code >= 0;
+  }
+  static std::string Name(Code code) { return KeyName(code); }
+  static std::string Refusal(Code code) { return KeyRefusal(code); }
+  static Code Default(std::size_t i) { return DefaultKey(static_cast<Control>(i)); }
 };
 
-// One binding line; false when the key names no control.
-bool ParseBinding(const std::string& key, std::string_view value, int number,
-                  const std::string& where, RequestedBindings& requested,
-                  std::vector<std::string>& warnings) {
-  for (int i = 0; i < KEY_CONTROLS; ++i) {
-    const auto control = static_cast<KeyControl>(i);
-    if (key != SettingsKey(control)) continue;
-    const int vk = KeyByName(value);
-    const std::string fallback = KeyName(DefaultKey(control));
-    if (vk < 0) {
-      warnings.push_back(where + key + " names no key the game knows: " + Quoted(value) +
-                         "; using " + fallback);
-    } else if (const std::string refusal = KeyRefusal(vk); !refusal.empty()) {
-      warnings.push_back(where + key + ": " + refusal + "; using " + fallback);
-    } else {
-      requested.bindings.keys[i] = vk;
-      requested.keyLine[i] = number;
-      requested.keyWhere[i] = where;
-      return true;
-    }
-    requested.bindings.keys[i] = DefaultKey(control);
-    requested.keyLine[i] = 0;
-    return true;
+struct PadKind {
+  using Control = PadControl;
+  using Code = PadButton;
+  static constexpr std::size_t COUNT = PAD_CONTROLS;
+  static constexpr const char* UNKNOWN = " names no pad button: ";
+  static bool ByName(std::string_view name, Code& code) {
+    code = ButtonByName(name);
+    return code != PadButton::Count;
   }
-  for (int i = 0; i < PAD_CONTROLS; ++i) {
-    const auto control = static_cast<PadControl>(i);
-    if (key != SettingsKey(control)) continue;
-    const PadButton button = ButtonByName(value);
-    const std::string fallback = ButtonName(DefaultButton(control));
-    if (button == PadButton::Count) {
-      warnings.push_back(where + key + " names no pad button: " + Quoted(value) + "; using " +
-                         fallback);
-    } else if (const std::string refusal = ButtonRefusal(button); !refusal.empty()) {
+  static std::string Name(Code code) { return ButtonName(code); }
+  static std::string Refusal(Code code) { return ButtonRefusal(code); }
+  static Code Default(std::size_t i) { return DefaultButton(static_cast<Control>(i)); }
+};
+
+// The bindings of one kind the file asks for, each with the line that asked (0: not asked) and
+// the words to report a refusal with. They are settled once the whole file is read: a swapped
+// pair is two lines, each naming the other's default.
+template <typename Kind>
+struct RequestedBindings {
+  std::array<typename Kind::Code, Kind::COUNT>& codes;
+  std::array<int, Kind::COUNT> line{};
+  std::array<std::string, Kind::COUNT> where{};
+};
+
+// One binding line of the kind; false when the key names no control of it.
+template <typename Kind>
+bool ParseBinding(const std::string& key, std::string_view value, int number,
+                  const std::string& where, RequestedBindings<Kind>& requested,
+                  std::vector<std::string>& warnings) {
+  for (std::size_t i = 0; i < Kind::COUNT; ++i) {
+    if (key != SettingsKey(static_cast<typename Kind::Control>(i))) continue;
+    typename Kind::Code code{};
+    const std::string fallback = Kind::Name(Kind::Default(i));
+    if (!Kind::ByName(value, code)) {
+      warnings.push_back(where + key + Kind::UNKNOWN + Quoted(value) + "; using " + fallback);
+    } else if (const std::string refusal = Kind::Refusal(code); !refusal.empty()) {
       warnings.push_back(where + key + ": " + refusal + "; using " + fallback);
     } else {
-      requested.bindings.pad[i] = button;
-      requested.padLine[i] = number;
-      requested.padWhere[i] = where;
+      requested.codes[i] = code;
+      requested.line[i] = number;
+      requested.where[i] = where;
       return true;
     }
-    requested.bindings.pad[i] = DefaultButton(control);
-    requested.padLine[i] = 0;
+    requested.codes[i] = Kind::Default(i);
+    requested.line[i] = 0;
     return true;
   }
   return false;
@@ -134,47 +141,28 @@ bool ParseBinding(const std::string& key, std::string_view value, int number,
 // Two controls on one key cannot both be: the one the file asked for last (or the one it asked
 // for, against a default) goes back to its default, until every control has a key of its own.
 // Each round sends one asked-for control back, so it ends.
-template <typename Code, std::size_t N, typename Name, typename Default, typename Label>
-void SettleDuplicates(std::array<Code, N>& codes, std::array<int, N>& asked,
-                      const std::array<std::string, N>& where, const char* const* keys,
-                      Name name, Default byDefault, Label label,
-                      std::vector<std::string>& warnings) {
+template <typename Kind>
+void SettleDuplicates(RequestedBindings<Kind>& requested, std::vector<std::string>& warnings) {
+  auto& codes = requested.codes;
+  auto& asked = requested.line;
   for (bool settled = false; !settled;) {
     settled = true;
-    for (std::size_t i = 0; i < N && settled; ++i) {
-      for (std::size_t j = 0; j < N && settled; ++j) {
+    for (std::size_t i = 0; i < Kind::COUNT && settled; ++i) {
+      for (std::size_t j = 0; j < Kind::COUNT && settled; ++j) {
         if (i == j || codes[i] != codes[j] || asked[i] == 0) continue;
         // i was asked for; j either was not, or was asked for earlier in the file.
         if (asked[j] != 0 && asked[j] > asked[i]) continue;
-        warnings.push_back(where[i] + keys[i] + ": " + name(codes[i]) + " is " + label(j) +
-                           "'s already; using " + name(byDefault(i)));
-        codes[i] = byDefault(i);
+        const auto control = static_cast<typename Kind::Control>(i);
+        warnings.push_back(requested.where[i] + SettingsKey(control) + ": " +
+                           Kind::Name(codes[i]) + " is " +
+                           ControlLabel(static_cast<typename Kind::Control>(j)) +
+                           "'s already; using " + Kind::Name(Kind::Default(i)));
+        codes[i] = Kind::Default(i);
         asked[i] = 0;
         settled = false;
       }
     }
   }
-}
-
-ControlBindings ResolveBindings(RequestedBindings& requested,
-                                std::vector<std::string>& warnings) {
-  std::array<const char*, KEY_CONTROLS> keyNames{};
-  for (int i = 0; i < KEY_CONTROLS; ++i) keyNames[i] = SettingsKey(static_cast<KeyControl>(i));
-  std::array<const char*, PAD_CONTROLS> padNames{};
-  for (int i = 0; i < PAD_CONTROLS; ++i) padNames[i] = SettingsKey(static_cast<PadControl>(i));
-  SettleDuplicates(
-      requested.bindings.keys, requested.keyLine, requested.keyWhere, keyNames.data(),
-      [](int vk) { return KeyName(vk); },
-      [](std::size_t i) { return DefaultKey(static_cast<KeyControl>(i)); },
-      [](std::size_t i) { return std::string(ControlLabel(static_cast<KeyControl>(i))); },
-      warnings);
-  SettleDuplicates(
-      requested.bindings.pad, requested.padLine, requested.padWhere, padNames.data(),
-      [](PadButton b) { return ButtonName(b); },
-      [](std::size_t i) { return DefaultButton(static_cast<PadControl>(i)); },
-      [](std::size_t i) { return std::string(ControlLabel(static_cast<PadControl>(i))); },
-      warnings);
-  return requested.bindings;
 }
 
 }  // namespace
@@ -206,7 +194,8 @@ std::filesystem::path DataScoresFilePath(const char* xdgDataHome, const char* ho
 PlayerSettings ParsePlayerSettings(std::string_view text, std::vector<std::string>& warnings) {
   const PlayerSettings defaults;
   PlayerSettings settings;
-  RequestedBindings requested;
+  RequestedBindings<KeyKind> keys{settings.controls.keys};
+  RequestedBindings<PadKind> pads{settings.controls.pad};
   int number = 0;
   while (!text.empty()) {
     ++number;
@@ -254,12 +243,14 @@ PlayerSettings ParsePlayerSettings(std::string_view text, std::vector<std::strin
                      std::to_string(PlayerSettings::MOST_WINDOW_SIZE),
                  std::to_string(size));
       }
-    } else if (!ParseBinding(key, value, number, where, requested, warnings)) {
+    } else if (!ParseBinding(key, value, number, where, keys, warnings) &&
+               !ParseBinding(key, value, number, where, pads, warnings)) {
       warnings.push_back(where + "unknown setting " + Quoted(Trim(line.substr(0, equals))) +
                          "; ignored");
     }
   }
-  settings.controls = ResolveBindings(requested, warnings);
+  SettleDuplicates(keys, warnings);
+  SettleDuplicates(pads, warnings);
   return settings;
 }
 
