@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -497,6 +498,7 @@ TEST_F(RenderTest, BadImagesGiveNullAndOneLineOnStderr) {
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_EQ(message.back(), '\n');
   }
+  std::remove(truncated.c_str());
   // Null images are skipped where they are used.
   DrawImage(nullptr, 0, 0);
   GrabImage(nullptr, 0, 0);
@@ -773,6 +775,7 @@ TEST_F(RenderTest, SaveScreenshotWritesTheFrameAsPng) {
   EXPECT_EQ(p[1], 0);
   EXPECT_EQ(p[3], 255);
   EXPECT_EQ(rgba[(19 * 800 + 10) * 4], 0);
+  std::remove(path.c_str());
   EXPECT_FALSE(SaveScreenshot("/nonexistent/folder/shot.png"));
 }
 

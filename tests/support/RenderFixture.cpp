@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/PngCodec.h"
 
@@ -43,10 +45,25 @@ Rgb RenderTest::PixelAt(int x, int y) {
   return {p[0], p[1], p[2]};
 }
 
+namespace {
+
+// The pictures this process wrote for its tests, removed as it ends: a suite run leaves none
+// behind in the shared folder.
+struct WrittenPictures {
+  std::vector<std::string> paths;
+  ~WrittenPictures() {
+    for (const std::string& path : paths) std::remove(path.c_str());
+  }
+};
+
+}  // namespace
+
 std::string WriteTestPng(const std::string& name, const std::vector<std::uint8_t>& rgba, int w,
                          int h) {
+  static WrittenPictures written;
   // Named for this process: test programs run side by side and share the folder.
   std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-" + name;
   EXPECT_TRUE(WritePngFile(path, rgba.data(), w, h)) << path;
+  written.paths.push_back(path);
   return path;
 }
