@@ -9,6 +9,8 @@
 
 #include "app/Globals.h"
 #include "app/Startup.h"
+#include "controls/ControlBindings.h"
+#include "controls/VolumeControl.h"
 #include "platform/loop/Clock.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/input/Input.h"
@@ -18,6 +20,7 @@
 #include "screens/HighScore.h"
 #include "screens/IntroScreen.h"
 #include "screens/Joysticks.h"
+#include "screens/OptionsScreen.h"
 #include "screens/Wave1IntroScreen.h"
 #include "screens/Wave2IntroScreen.h"
 #include "screens/Wave3IntroScreen.h"
@@ -184,6 +187,51 @@ TEST_F(InfoScreenTest, TheNameEntryShowsAJoysticksLetterAndHowToUseIt) {
   Input().setJoystick(0, false);
   score = 0;
   THighScore().LoadFile();  // the table as the file has it, without the entries made here
+}
+
+// The options screen, played with keys: the music louder, the sound off, fire on X; then
+// "restore the defaults" brings back the volumes, the sound and every control, and the game's
+// settings with them; the display stays as it was.
+TEST_F(InfoScreenTest, TheOptionsDefaultsBringBackVolumesSoundAndControlsButNotTheDisplay) {
+  ASSERT_TRUE(volumeControl);
+  const PlayerSettings defaults;
+  const bool fullScreen = GraphicsFullScreen();
+  TOptionsScreen options;
+  options.open();
+  auto press = [&options](int vk) {
+    Input().pressKey(vk);
+    NextFrame(options);
+    Input().releaseKey(vk);
+    NextFrame(options);
+  };
+  auto choose = [&](TOptionsScreen::Entry entry) {
+    for (int moves = 0; options.selected() != entry && moves < 20; ++moves) press(KEY_DOWN);
+    ASSERT_EQ(options.selected(), entry);
+  };
+  press(KEY_RIGHT);
+  choose(TOptionsScreen::Entry::Sound);
+  press(KEY_ENTER);
+  choose(TOptionsScreen::Entry::Fire);
+  press(KEY_ENTER);
+  ASSERT_EQ(options.waiting(), TOptionsScreen::Waiting::Key);
+  press('X');
+  const PlayerSettings& chosen = volumeControl->settings();
+  EXPECT_EQ(chosen.musicVolume, defaults.musicVolume + 1);
+  EXPECT_TRUE(chosen.muted);
+  EXPECT_EQ(chosen.controls.key(KeyControl::Fire), 'X');
+
+  choose(TOptionsScreen::Entry::Defaults);
+  press(KEY_ENTER);
+  EXPECT_EQ(options.message(), "the defaults are back");
+  for (const PlayerSettings* settings : {&options.shown(), &volumeControl->settings()}) {
+    EXPECT_EQ(settings->musicVolume, defaults.musicVolume);
+    EXPECT_EQ(settings->effectsVolume, defaults.effectsVolume);
+    EXPECT_EQ(settings->muted, defaults.muted);
+    EXPECT_EQ(settings->controls, defaults.controls);
+  }
+  EXPECT_EQ(options.valueOf(TOptionsScreen::Entry::Fire), "Space");
+  EXPECT_EQ(GraphicsFullScreen(), fullScreen);
+  EXPECT_TRUE(options.isOpen());
 }
 
 TEST_F(InfoScreenTest, EnumerateJoysticksListsPresentPortsInPairs) {
