@@ -46,8 +46,7 @@ TEST_F(GameFlowEndToEnd, SpaceStartsTheWaveIntroThenTheWaveAndEscapeEndsWithExit
   ASSERT_TRUE(std::filesystem::exists(table));
   EXPECT_EQ(std::filesystem::file_size(table), 50u);
 
-  ASSERT_TRUE(game->key("space"));
-  ASSERT_FALSE(waitForScreen("wave1intro", ShowsWaveIntro, 60000).empty())
+  ASSERT_TRUE(PressOnTheTitle(*game, "space", dir.file("wave1intro.png"), ShowsWaveIntro))
       << "Space did not lead to the wave intro; " << DescribeScreen(dir.file("wave1intro.png"));
 
   ASSERT_TRUE(game->key("space"));
@@ -94,9 +93,7 @@ TEST_F(GameFlowEndToEnd, ACloseRequestInEveryScreenEndsWithExitCodeZeroAndTheTab
     game = std::make_unique<GameProcess>(x.display(), dir.path());
     ASSERT_TRUE(game->started());
     ASSERT_TRUE(game->waitForWindow(15000));
-    ASSERT_FALSE(waitForScreen("title", ShowsTitle, TITLE_COMES_BACK_MS).empty());
-    ASSERT_TRUE(game->key("space"));
-    ASSERT_FALSE(waitForScreen("wave1intro", ShowsWaveIntro, 60000).empty())
+    ASSERT_TRUE(PressOnTheTitle(*game, "space", dir.file("wave1intro.png"), ShowsWaveIntro))
         << "Space did not lead to the wave intro; " << DescribeScreen(dir.file("wave1intro.png"));
     if (spaces == 2) {
       ASSERT_TRUE(game->key("space"));

@@ -137,10 +137,8 @@ TEST(OptionsEndToEnd, KeysChosenOnTheOptionsAreHeardKeptPlayedAndRecordedAsTheCo
     GameProcess game(x.display(), dir.path(), env, {"-w", "--seed", "3"}, {},
                      {}, dir.file("first.err"));
     ASSERT_TRUE(game.waitForWindow(15000));
-    ASSERT_TRUE(WaitForScreen(game, dir.file("title.png"), ShowsTitle, TITLE_COMES_BACK_MS));
-    ASSERT_TRUE(game.key("o"));
-    ASSERT_TRUE(WaitForScreen(game, dir.file("options.png"), ShowsOptions, 20000))
-        << "O did not open the options";
+    ASSERT_TRUE(PressOnTheTitle(game, "o", dir.file("options.png"), ShowsOptions))
+        << "O did not open the options; " << DescribeScreen(dir.file("options.png"));
     // The title's music is heard, then the music is turned down to nothing, step by step, and
     // the mix falls silent.
     const std::size_t before = SamplesSoFar(capture);
@@ -185,9 +183,8 @@ TEST(OptionsEndToEnd, KeysChosenOnTheOptionsAreHeardKeptPlayedAndRecordedAsTheCo
     ASSERT_TRUE(game.waitForWindow(15000));
     // Listened to on the options, where the title waits: the title then starts its time anew,
     // and a game is started well before it gives way to the credits.
-    ASSERT_TRUE(WaitForScreen(game, dir.file("title2.png"), ShowsTitle, TITLE_COMES_BACK_MS));
-    ASSERT_TRUE(game.key("o"));
-    ASSERT_TRUE(WaitForScreen(game, dir.file("options2.png"), ShowsOptions, 20000));
+    ASSERT_TRUE(PressOnTheTitle(game, "o", dir.file("options2.png"), ShowsOptions))
+        << "O did not open the options; " << DescribeScreen(dir.file("options2.png"));
     const int kept = PeakOfTheNextSecond(capture, SamplesSoFar(capture));
     EXPECT_TRUE(kept >= 0 && kept < SILENT) << "the music's volume was not kept: peak " << kept;
     ASSERT_TRUE(game.key("Escape"));

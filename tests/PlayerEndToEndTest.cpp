@@ -90,15 +90,12 @@ class PlayedEndToEnd : public ::testing::Test {
   }
   /// Starts a game from the title and skips the wave's intro, each key once its screen shows.
   void startWave() {
-    ASSERT_TRUE(WaitForScreen(*game, dir.file("title.png"), ShowsTitle, TITLE_COMES_BACK_MS))
-        << "the title never showed";
-    ASSERT_TRUE(game->key("space"));
     // The intro starts the wave by itself after five seconds: a slow look may find the wave.
     const std::string intro = dir.file("intro.png");
-    ASSERT_TRUE(WaitForScreen(
-        *game, intro, [](const std::string& s) { return ShowsWaveIntro(s) || ShowsHud(s); },
-        20000))
-        << "Space on the title did not lead to the wave's intro";
+    ASSERT_TRUE(PressOnTheTitle(*game, "space", intro, [](const std::string& s) {
+      return ShowsWaveIntro(s) || ShowsHud(s);
+    }))
+        << "Space on the title did not lead to the wave's intro; " << DescribeScreen(intro);
     if (!ShowsHud(intro)) {
       ASSERT_TRUE(game->key("space"));
     }

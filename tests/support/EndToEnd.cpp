@@ -333,15 +333,34 @@ bool WaitForScreen(GameProcess& game, const std::string& pngPath,
   }
 }
 
+bool PressOnTheTitle(GameProcess& game, const std::string& key, const std::string& shotPath,
+                     const std::function<bool(const std::string& pngPath)>& shows) {
+  // The game takes a key at its next frame: a title still there this long after the press had
+  // come back, or never took it.
+  constexpr int PRESS_AGAIN_AFTER_MS = 5000;
+  const auto start = Clock::now();
+  auto pressedAt = start;
+  bool pressed = false;
+  while (ElapsedMs(start) <= 2 * TITLE_COMES_BACK_MS) {
+    if (game.screenshot(shotPath)) {
+      if (shows(shotPath)) return true;
+      if (ShowsTitle(shotPath) && (!pressed || ElapsedMs(pressedAt) > PRESS_AGAIN_AFTER_MS)) {
+        if (!game.key(key)) return false;
+        pressed = true;
+        pressedAt = Clock::now();
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return false;
+}
+
 void StartWave(GameProcess& game, const TempDir& dir) {
-  ASSERT_TRUE(WaitForScreen(game, dir.file("title.png"), ShowsTitle, TITLE_COMES_BACK_MS))
-      << "the title never showed; " << DescribeScreen(dir.file("title.png"));
-  // Guards against a hang only: a starved game runs its clock behind the wall's (a long frame
-  // catches up a few steps, not all), and the intro gives way by itself after five seconds of it.
-  ASSERT_TRUE(game.key("space"));
-  ASSERT_TRUE(WaitForScreen(game, dir.file("intro.png"), ShowsWaveIntro, 60000))
+  ASSERT_TRUE(PressOnTheTitle(game, "space", dir.file("intro.png"), ShowsWaveIntro))
       << "Space on the title did not lead to the wave's intro; "
       << DescribeScreen(dir.file("intro.png"));
+  // Guards against a hang only: a starved game runs its clock behind the wall's (a long frame
+  // catches up a few steps, not all), and the intro gives way by itself after five seconds of it.
   ASSERT_TRUE(game.key("space"));
   ASSERT_TRUE(WaitForScreen(game, dir.file("wave.png"), ShowsHud, 60000))
       << "Space on the intro did not start the wave; " << DescribeScreen(dir.file("wave.png"));
@@ -350,14 +369,16 @@ void StartWave(GameProcess& game, const TempDir& dir) {
 // How long the replay of a recording may take to end: a guard against a hang only. A replay
 // keeps the recorded pace, so it lasts at least as long as the recorded run did, which on a
 // loaded machine is longer than its frames at 85 a second; and it shows every frame, which on
-// a loaded machine comes slower again (three times as slow was seen with two builds beside it).
+// a loaded machine comes slower again: the sanitizer build's replays took twice their recorded
+// time beside the other tests here, and more than four times with six of them sharing one
+// processor. Eight times leaves room for a machine four times slower.
 int ReplayLimitMs(const std::string& recording) {
   Recording played;
   std::string error;
   if (!ReadRecordingFile(recording, played, error) || played.frames.empty()) return 60000;
   const std::int64_t recordedMs = played.frames.back().clockMs - played.frames.front().clockMs;
   const std::int64_t framesMs = static_cast<std::int64_t>(played.frames.size()) * 1000 / 85;
-  return static_cast<int>(std::max(recordedMs, framesMs) * 4 + 20000);
+  return static_cast<int>(std::max(recordedMs, framesMs) * 8 + 20000);
 }
 
 std::string RunSummary(const std::string& output, const std::string& verb) {
@@ -389,7 +410,10 @@ bool ShowsTitle(const std::string& pngPath) {
 }
 
 bool ShowsWaveIntro(const std::string& pngPath) {
+  // Below the intro's line the stars light some 400 white pixels; the table's names, 2000 or
+  // more.
   return CountPixels(pngPath, 150, 250, 500, 60, White) > 300 &&
+         CountPixels(pngPath, 0, 320, 800, 280, White) < 1200 &&
          CountPixels(pngPath, 0, 0, 800, 600, TitleColour) == 0;
 }
 
@@ -400,12 +424,14 @@ bool ShowsHud(const std::string& pngPath) {
 
 std::string DescribeScreen(const std::string& pngPath) {
   if (CountPixels(pngPath, 0, 0, 1, 1, White) < 0) return "no screenshot could be read";
-  return "the last screenshot: title lettering " +
-         std::to_string(CountPixels(pngPath, 0, 0, 800, 200, TitleColour)) +
-         " px, intro text " + std::to_string(CountPixels(pngPath, 150, 250, 500, 60, White)) +
-         " px, HUD red " + std::to_string(CountPixels(pngPath, 0, 20, 800, 45, HudRed)) +
-         " px, shield green " + std::to_string(CountPixels(pngPath, 200, 50, 150, 30, ShieldGreen)) +
-         " px, mean brightness " + std::to_string(MeanBrightness(pngPath, 0, 0, 800, 600));
+  auto count = [&pngPath](int x, int y, int w, int h, bool (*test)(int, int, int)) {
+    return std::to_string(CountPixels(pngPath, x, y, w, h, test));
+  };
+  return "the last screenshot: title lettering " + count(0, 0, 800, 200, TitleColour) +
+         " px, intro text " + count(150, 250, 500, 60, White) + " px, white below it " +
+         count(0, 320, 800, 280, White) + " px, HUD red " + count(0, 20, 800, 45, HudRed) +
+         " px, shield green " + count(200, 50, 150, 30, ShieldGreen) + " px, mean brightness " +
+         std::to_string(MeanBrightness(pngPath, 0, 0, 800, 600));
 }
 
 double MeanBrightness(const std::string& pngPath, int x, int y, int w, int h) {

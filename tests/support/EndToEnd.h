@@ -157,7 +157,8 @@ bool HudRed(int r, int g, int b);
 // What is on an 800x600 screen, from a screenshot of it.
 /// The title: its blue and magenta lettering at the top.
 bool ShowsTitle(const std::string& pngPath);
-/// "Prepare for Wave 1" in white across the middle, and the title gone.
+/// "Prepare for Wave 1" in white across the middle, and the title gone; the screen below it
+/// dark but for stars (the high-score table has white lettering there too).
 bool ShowsWaveIntro(const std::string& pngPath);
 /// A wave in play: "ONE UP", "Shields" and the clock in red across the top, the shield bar's
 /// green below them.
@@ -170,6 +171,13 @@ std::string DescribeScreen(const std::string& pngPath);
 /// wait for the title that misses one showing catches the next. The title stays five seconds;
 /// the credits rise a step a frame, about 13 s at full pace and longer on a loaded machine.
 constexpr int TITLE_COMES_BACK_MS = 60000;
+/// Presses `key` on the title until a screenshot (saved at `shotPath`) shows what it leads to,
+/// for at most twice TITLE_COMES_BACK_MS. The title gives way to the credits after five seconds
+/// of the game's time, and on a loaded machine the screenshot that found it may be a second old:
+/// a key that came after the title left is pressed again once the title is back. False when it
+/// never showed; the screenshot then shows what there was instead.
+bool PressOnTheTitle(GameProcess& game, const std::string& key, const std::string& shotPath,
+                     const std::function<bool(const std::string& pngPath)>& shows);
 /// Under Xvfb, a game started from the title and its intro skipped, each key pressed once its
 /// screen shows; the screens are saved in dir. A fatal failure when one never shows.
 void StartWave(GameProcess& game, const TempDir& dir);
@@ -182,7 +190,7 @@ constexpr int END_LIMIT_MS = 20000;
 constexpr int END_LIMIT_MS = 5000;
 #endif
 
-/// How long the replay of `recording` may take to end, a guard against a hang: four times the
+/// How long the replay of `recording` may take to end, a guard against a hang: eight times the
 /// longer of its recorded time and its frames at 85 a second, and 20 s more.
 int ReplayLimitMs(const std::string& recording);
 
