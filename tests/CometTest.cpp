@@ -295,21 +295,6 @@ TEST_F(CometTest, AShotCometBreaksOnlyRightOfTheLeftEdge) {
   }
 }
 
-// A shot like the player's.
-b2Body* Shoot(b2Vec2 at, b2Vec2 velocity) {
-  b2BodyDef def;
-  def.type = b2_dynamicBody;
-  def.bullet = true;
-  def.position = at;
-  b2Body* shot = physicsWorld->CreateBody(&def);
-  b2CircleShape circle;
-  circle.m_radius = 0.3f;
-  shot->CreateFixture(&circle, 0.1f);
-  AttachUserData(shot, MakeUserData("bullet"))->Source = "human";
-  shot->SetLinearVelocity(velocity);
-  return shot;
-}
-
 b2Body* RoundComet(b2Vec2 at, float radius) {
   std::vector<triPoint> outline;
   for (int i = 0; i < 12; ++i)
@@ -326,7 +311,7 @@ TEST_F(CometTest, InsideRealStepsShotCometsBreakAndSplintersNeverDo) {
 
   // On screen: the splinters are there right after the step that took the comet.
   TComet::Create(0, 0, 0, 0);
-  Shoot(b2Vec2(20, 0), b2Vec2(-50, 0));
+  ShootAsThePlayer(b2Vec2(20, 0), b2Vec2(-50, 0));
   StepUntilNoShots();
   EXPECT_TRUE(bodiesOfKind("comet").empty());
   const std::vector<b2Body*> splinters = bodiesOfKind("splinter");
@@ -339,7 +324,7 @@ TEST_F(CometTest, InsideRealStepsShotCometsBreakAndSplintersNeverDo) {
   splinters.front()->SetLinearVelocity(b2Vec2(0, 0));
   for (b2Body* s : splinters)
     if (s != splinters.front()) DestroyTaggedBody(s);
-  Shoot(target + b2Vec2(0, -8), b2Vec2(0, 50));
+  ShootAsThePlayer(target + b2Vec2(0, -8), b2Vec2(0, 50));
   StepUntilNoShots();
   EXPECT_TRUE(bodiesOfKind("splinter").empty());
   EXPECT_EQ(physicsWorld->GetBodyCount(), bodies - static_cast<int>(splinters.size()));
@@ -347,7 +332,7 @@ TEST_F(CometTest, InsideRealStepsShotCometsBreakAndSplintersNeverDo) {
   // Off the left edge of the screen a shot comet vanishes whole.
   const int scoreBefore = score;
   RoundComet(b2Vec2(-40.5f, 0), 3);
-  Shoot(b2Vec2(-30, 0.75f), b2Vec2(-50, 0));  // at the middle of one edge
+  ShootAsThePlayer(b2Vec2(-30, 0.75f), b2Vec2(-50, 0));  // at the middle of one edge
   StepUntilNoShots();
   EXPECT_TRUE(bodiesOfKind("comet").empty());
   EXPECT_TRUE(bodiesOfKind("splinter").empty());

@@ -18,7 +18,7 @@
 
 namespace {
 
-using Action = CommandLine::Action;
+using Outcome = CommandLine::Action;
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -27,7 +27,7 @@ const std::filesystem::path SETTINGS = "/home/player/.config/starwrack/settings"
 TEST(CommandLineTest, EachArgumentListComesToItsOutcome) {
   struct Case {
     std::vector<std::string> args;
-    Action action;
+    Outcome action;
     std::string firstLine;  ///< of stdout for help and version, of stderr for a refusal
     std::optional<bool> fullScreen = std::nullopt;
     bool noSound = false;
@@ -38,75 +38,75 @@ TEST(CommandLineTest, EachArgumentListComesToItsOutcome) {
   };
   const std::string usage = "Usage: starwrack [OPTION]...";
   const Case cases[] = {
-      {{}, Action::Play, ""},
-      {{"-h"}, Action::Help, usage},
-      {{"--help"}, Action::Help, usage},
-      {{"--he"}, Action::Help, usage},  // an unambiguous start of a long option
-      {{"-V"}, Action::Version, "starwrack 1.0.0"},
-      {{"--version"}, Action::Version, "starwrack 1.0.0"},
+      {{}, Outcome::Play, ""},
+      {{"-h"}, Outcome::Help, usage},
+      {{"--help"}, Outcome::Help, usage},
+      {{"--he"}, Outcome::Help, usage},  // an unambiguous start of a long option
+      {{"-V"}, Outcome::Version, "starwrack 1.0.0"},
+      {{"--version"}, Outcome::Version, "starwrack 1.0.0"},
       // Help and version act where they stand; what follows them is not read.
-      {{"--help", "--bogus"}, Action::Help, usage},
-      {{"-wV", "x"}, Action::Version, "starwrack 1.0.0"},
-      {{"--bogus", "--help"}, Action::Refuse, "starwrack: unrecognized option '--bogus'"},
-      {{"-f"}, Action::Play, "", true},
-      {{"--fullscreen"}, Action::Play, "", true},
-      {{"-w"}, Action::Play, "", false},
-      {{"--window"}, Action::Play, "", false},
-      {{"-f", "-w"}, Action::Play, "", false},  // the last one holds
-      {{"-wf"}, Action::Play, "", true},
-      {{"-q"}, Action::Play, "", std::nullopt, true},
-      {{"--nosound", "-w"}, Action::Play, "", false, true},
-      {{"-qw"}, Action::Play, "", false, true},
-      {{"--seed", "42"}, Action::Play, "", std::nullopt, false, 42},
-      {{"--seed=0"}, Action::Play, "", std::nullopt, false, 0},
-      {{"--seed", "2147483647"}, Action::Play, "", std::nullopt, false, 2147483647},
-      {{"--scores", "table.bin"}, Action::Play, "", std::nullopt, false, std::nullopt,
+      {{"--help", "--bogus"}, Outcome::Help, usage},
+      {{"-wV", "x"}, Outcome::Version, "starwrack 1.0.0"},
+      {{"--bogus", "--help"}, Outcome::Refuse, "starwrack: unrecognized option '--bogus'"},
+      {{"-f"}, Outcome::Play, "", true},
+      {{"--fullscreen"}, Outcome::Play, "", true},
+      {{"-w"}, Outcome::Play, "", false},
+      {{"--window"}, Outcome::Play, "", false},
+      {{"-f", "-w"}, Outcome::Play, "", false},  // the last one holds
+      {{"-wf"}, Outcome::Play, "", true},
+      {{"-q"}, Outcome::Play, "", std::nullopt, true},
+      {{"--nosound", "-w"}, Outcome::Play, "", false, true},
+      {{"-qw"}, Outcome::Play, "", false, true},
+      {{"--seed", "42"}, Outcome::Play, "", std::nullopt, false, 42},
+      {{"--seed=0"}, Outcome::Play, "", std::nullopt, false, 0},
+      {{"--seed", "2147483647"}, Outcome::Play, "", std::nullopt, false, 2147483647},
+      {{"--scores", "table.bin"}, Outcome::Play, "", std::nullopt, false, std::nullopt,
        "table.bin"},
-      {{"--scores=table.bin", "--", }, Action::Play, "", std::nullopt, false, std::nullopt,
+      {{"--scores=table.bin", "--", }, Outcome::Play, "", std::nullopt, false, std::nullopt,
        "table.bin"},
-      {{"-x"}, Action::Refuse, "starwrack: invalid option -- 'x'"},
-      {{"-fx"}, Action::Refuse, "starwrack: invalid option -- 'x'"},
-      {{"--s", "1"}, Action::Refuse,
+      {{"-x"}, Outcome::Refuse, "starwrack: invalid option -- 'x'"},
+      {{"-fx"}, Outcome::Refuse, "starwrack: invalid option -- 'x'"},
+      {{"--s", "1"}, Outcome::Refuse,
        "starwrack: option '--s' is ambiguous; possibilities: '--seed' '--scores'"},
-      {{"--seed"}, Action::Refuse, "starwrack: option '--seed' requires an argument"},
-      {{"--scores"}, Action::Refuse, "starwrack: option '--scores' requires an argument"},
-      {{"--help=yes"}, Action::Refuse, "starwrack: option '--help' doesn't allow an argument"},
-      {{"--seed", "x"}, Action::Refuse,
+      {{"--seed"}, Outcome::Refuse, "starwrack: option '--seed' requires an argument"},
+      {{"--scores"}, Outcome::Refuse, "starwrack: option '--scores' requires an argument"},
+      {{"--help=yes"}, Outcome::Refuse, "starwrack: option '--help' doesn't allow an argument"},
+      {{"--seed", "x"}, Outcome::Refuse,
        "starwrack: invalid seed 'x': a whole number from 0 to 2147483647 is needed"},
-      {{"--seed=-1"}, Action::Refuse,
+      {{"--seed=-1"}, Outcome::Refuse,
        "starwrack: invalid seed '-1': a whole number from 0 to 2147483647 is needed"},
-      {{"--seed", "12a"}, Action::Refuse,
+      {{"--seed", "12a"}, Outcome::Refuse,
        "starwrack: invalid seed '12a': a whole number from 0 to 2147483647 is needed"},
-      {{"--seed", "2147483648"}, Action::Refuse,
+      {{"--seed", "2147483648"}, Outcome::Refuse,
        "starwrack: invalid seed '2147483648': a whole number from 0 to 2147483647 is needed"},
-      {{"--seed="}, Action::Refuse,
+      {{"--seed="}, Outcome::Refuse,
        "starwrack: invalid seed '': a whole number from 0 to 2147483647 is needed"},
-      {{"--scores="}, Action::Refuse, "starwrack: --scores needs a file name"},
-      {{"--scores", "/no/such/folder/table.bin"}, Action::Refuse,
+      {{"--scores="}, Outcome::Refuse, "starwrack: --scores needs a file name"},
+      {{"--scores", "/no/such/folder/table.bin"}, Outcome::Refuse,
        "starwrack: no folder '/no/such/folder' for the high-score table"},
-      {{"--scores", "/"}, Action::Refuse, "starwrack: '/' is a folder, not a file"},
-      {{"--record", "game.rec"}, Action::Play, "", std::nullopt, false, std::nullopt, "",
+      {{"--scores", "/"}, Outcome::Refuse, "starwrack: '/' is a folder, not a file"},
+      {{"--record", "game.rec"}, Outcome::Play, "", std::nullopt, false, std::nullopt, "",
        "game.rec"},
-      {{"--replay=game.rec", "-w"}, Action::Play, "", false, false, std::nullopt, "", "",
+      {{"--replay=game.rec", "-w"}, Outcome::Play, "", false, false, std::nullopt, "", "",
        "game.rec"},
-      {{"--rec", "x"}, Action::Play, "", std::nullopt, false, std::nullopt, "", "x"},
-      {{"--re", "x"}, Action::Refuse,
+      {{"--rec", "x"}, Outcome::Play, "", std::nullopt, false, std::nullopt, "", "x"},
+      {{"--re", "x"}, Outcome::Refuse,
        "starwrack: option '--re' is ambiguous; possibilities: '--record' '--replay'"},
-      {{"--record="}, Action::Refuse, "starwrack: --record needs a file name"},
-      {{"--replay="}, Action::Refuse, "starwrack: --replay needs a file name"},
-      {{"--record", "/"}, Action::Refuse, "starwrack: '/' is a folder, not a file"},
-      {{"--record", "/no/such/folder/game.rec"}, Action::Refuse,
+      {{"--record="}, Outcome::Refuse, "starwrack: --record needs a file name"},
+      {{"--replay="}, Outcome::Refuse, "starwrack: --replay needs a file name"},
+      {{"--record", "/"}, Outcome::Refuse, "starwrack: '/' is a folder, not a file"},
+      {{"--record", "/no/such/folder/game.rec"}, Outcome::Refuse,
        "starwrack: no folder '/no/such/folder' for the recording"},
-      {{"--record", "a.rec", "--replay", "b.rec"}, Action::Refuse,
+      {{"--record", "a.rec", "--replay", "b.rec"}, Outcome::Refuse,
        "starwrack: --record and --replay cannot be used together"},
-      {{"--replay", "b.rec", "--seed", "3"}, Action::Refuse,
+      {{"--replay", "b.rec", "--seed", "3"}, Outcome::Refuse,
        "starwrack: --seed cannot be used with --replay: the recording holds its seed"},
-      {{"--scores", "t.bin", "--replay", "b.rec"}, Action::Refuse,
+      {{"--scores", "t.bin", "--replay", "b.rec"}, Outcome::Refuse,
        "starwrack: --scores cannot be used with --replay: the recording holds its table"},
-      {{"--replay", "b.rec", "--help"}, Action::Help, usage},
-      {{"extra"}, Action::Refuse, "starwrack: unexpected argument 'extra'"},
-      {{"-"}, Action::Refuse, "starwrack: unexpected argument '-'"},
-      {{"-w", "--", "-f"}, Action::Refuse, "starwrack: unexpected argument '-f'"},
+      {{"--replay", "b.rec", "--help"}, Outcome::Help, usage},
+      {{"extra"}, Outcome::Refuse, "starwrack: unexpected argument 'extra'"},
+      {{"-"}, Outcome::Refuse, "starwrack: unexpected argument '-'"},
+      {{"-w", "--", "-f"}, Outcome::Refuse, "starwrack: unexpected argument '-f'"},
   };
   for (const Case& c : cases) {
     std::string args;
@@ -115,7 +115,7 @@ TEST(CommandLineTest, EachArgumentListComesToItsOutcome) {
     const CommandLine line = ParseCommandLine(c.args, SETTINGS);
     EXPECT_EQ(line.action, c.action);
     switch (c.action) {
-      case Action::Play:
+      case Outcome::Play:
         EXPECT_EQ(line.exitCode, 0);
         EXPECT_EQ(line.out + line.err, "");
         EXPECT_EQ(line.fullScreen, c.fullScreen);
@@ -125,13 +125,13 @@ TEST(CommandLineTest, EachArgumentListComesToItsOutcome) {
         EXPECT_EQ(line.recordFile, c.record);
         EXPECT_EQ(line.replayFile, c.replay);
         break;
-      case Action::Help:
-      case Action::Version:
+      case Outcome::Help:
+      case Outcome::Version:
         EXPECT_EQ(line.exitCode, 0);
         EXPECT_EQ(FirstLine(line.out), c.firstLine);
         EXPECT_EQ(line.err, "");
         break;
-      case Action::Refuse:
+      case Outcome::Refuse:
         EXPECT_EQ(line.exitCode, 2);
         EXPECT_EQ(line.out, "");
         // One line saying what is wrong, then the usage.
@@ -160,7 +160,7 @@ TEST(CommandLineTest, ATableInAnExistingFolderIsTakenBeforeTheFileExists) {
   TempDir dir;
   const std::string table = dir.file("scores.bin");
   const CommandLine line = ParseCommandLine({"--scores", table}, SETTINGS);
-  EXPECT_EQ(line.action, Action::Play);
+  EXPECT_EQ(line.action, Outcome::Play);
   EXPECT_EQ(line.scoresFile, table);
   EXPECT_FALSE(std::filesystem::exists(table));  // reading the line touches no file
 }
@@ -272,10 +272,10 @@ TEST(CommandLineTest, ARecordingMayReplaceOnlyARegularFileThatIsNeitherTableNorS
     SCOPED_TRACE(c.args.back());
     const CommandLine line = ParseCommandLine(c.args, settings, c.dataScores);
     if (c.refusal.empty()) {
-      EXPECT_EQ(line.action, Action::Play) << line.err;
+      EXPECT_EQ(line.action, Outcome::Play) << line.err;
       EXPECT_EQ(line.recordFile, c.record);
     } else {
-      EXPECT_EQ(line.action, Action::Refuse);
+      EXPECT_EQ(line.action, Outcome::Refuse);
       EXPECT_EQ(line.exitCode, 2);
       EXPECT_NE(FirstLine(line.err).find(c.refusal), std::string::npos) << line.err;
     }

@@ -20,14 +20,6 @@ std::string FirstWord(const std::string& text) {
   return word;
 }
 
-// The yellow lettering of "PAUSED" across the middle of the frame: over 500 pixels; a wave in
-// play shows some dozens such pixels there at most (a spark, a pickup passing).
-constexpr int NOT_PAUSED_AT_MOST = 50;
-int PausedLetters(const std::string& shot, const Geometry& frame) {
-  return CountPixels(shot, frame.x + 200, frame.y + 230, 400, 90,
-                     [](int r, int g, int b) { return r > 200 && g > 200 && b < 80; });
-}
-
 // The red lettering of the wave's line across the top ("ONE UP", "Shields", the time, the
 // score): thousands of pixels in a wave, none on an intro.
 int HudLetters(const std::string& shot, const Geometry& frame) {
@@ -72,7 +64,8 @@ TEST(FocusEndToEnd, AWaveWhoseIntroLostTheFocusBeginsPausedAndWaitsForThePlayer)
   // Nobody is at the game: the intro runs out and the wave begins, paused.
   const std::string pausedFirst = dir.file("paused-first.png");
   ASSERT_TRUE(WaitForScreen(
-      game, pausedFirst, [&](const std::string& s) { return PausedLetters(s, frame) > 500; },
+      game, pausedFirst,
+      [&](const std::string& s) { return PausedLetters(s, frame.x, frame.y) > 500; },
       15000))
       << "the wave began without the player and is not paused";
 
@@ -92,7 +85,10 @@ TEST(FocusEndToEnd, AWaveWhoseIntroLostTheFocusBeginsPausedAndWaitsForThePlayer)
   const std::string goingOn = dir.file("going-on.png");
   EXPECT_TRUE(WaitForScreen(
       game, goingOn,
-      [&](const std::string& s) { return PausedLetters(s, frame) <= NOT_PAUSED_AT_MOST; }, 20000))
+      [&](const std::string& s) {
+        return PausedLetters(s, frame.x, frame.y) <= NOT_PAUSED_AT_MOST;
+      },
+      20000))
       << "P did not go on";
 
   ASSERT_TRUE(game.requestClose());

@@ -25,7 +25,7 @@
 
 namespace {
 
-const std::string FILE_NAME(HIGHSCORE_FILE_NAME);
+const std::string TABLE_FILE(HIGHSCORE_FILE_NAME);
 const std::string KEY(HIGHSCORE_CIPHER_KEY);
 
 // "AAA", "0", 0x00 ten times, enciphered: the bytes of the default file, computed apart from the
@@ -101,7 +101,7 @@ TEST_F(HighScoreTest, FirstStartWithoutFileWritesTheDefaultTable) {
   THighScore hs;
   EXPECT_TRUE(hs.LoadFile());
 
-  EXPECT_EQ(ReadWholeFile(FILE_NAME),
+  EXPECT_EQ(ReadWholeFile(TABLE_FILE),
             std::string(reinterpret_cast<const char*>(DEFAULT_FILE), sizeof DEFAULT_FILE));
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(scoreNames[i], "AAA");
@@ -112,7 +112,7 @@ TEST_F(HighScoreTest, FirstStartWithoutFileWritesTheDefaultTable) {
 
 TEST_F(HighScoreTest, AFileOfAnotherBuildIsRead) {
   FillTable();  // must be replaced by the file's content
-  WriteWholeFile(FILE_NAME,
+  WriteWholeFile(TABLE_FILE,
                  std::string(reinterpret_cast<const char*>(DEFAULT_FILE), sizeof DEFAULT_FILE));
   THighScore hs;
   EXPECT_TRUE(hs.LoadFile());
@@ -129,7 +129,7 @@ TEST_F(HighScoreTest, ScoreIsStoredAsDecimalDigitsAndAZeroByte) {
   scoreValues[0] = 47250;
   ASSERT_TRUE(hs.saveFile());
 
-  const std::string plain = RC4(ReadWholeFile(FILE_NAME), KEY);
+  const std::string plain = RC4(ReadWholeFile(TABLE_FILE), KEY);
   ASSERT_EQ(plain.size(), 54u);
   EXPECT_EQ(plain.substr(0, 9), std::string("ABC47250") + '\0');
   EXPECT_EQ(plain.substr(9), DefaultPlainText().substr(5));
@@ -220,7 +220,7 @@ TEST_F(HighScoreTest, AScoreOfZeroNeverEntersATableWithScoresBelowZero) {
   std::string plain = "TOP500" + terminator + "NEG4294967295" + terminator + "MIN2147483648" +
                       terminator;  // 500, then -1 and the lowest int after the wrap
   for (int i = 3; i < 10; ++i) plain += "LOW4294967196" + terminator;  // -100
-  WriteWholeFile(FILE_NAME, RC4(plain, KEY));
+  WriteWholeFile(TABLE_FILE, RC4(plain, KEY));
   const Values read = {500, -1, INT_MIN, -100, -100, -100, -100, -100, -100, -100};
 
   THighScore hs;
@@ -281,7 +281,7 @@ TEST_F(HighScoreTest, DamagedFilesLoadAsFarAsTheyGo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FillTable();
-    WriteWholeFile(FILE_NAME, RC4(c.plain, KEY));
+    WriteWholeFile(TABLE_FILE, RC4(c.plain, KEY));
     EXPECT_TRUE(THighScore().LoadFile());
     for (int i = 0; i < 10; ++i) {
       const bool given = i < static_cast<int>(c.first.size());
@@ -302,7 +302,7 @@ TEST_F(HighScoreTest, ForeignAndNoisyFilesLoadDrawAndSave) {
 
   const std::string files[] = {RC4(foreign, "123456"), noise, noise.substr(0, 37)};
   for (const std::string& bytes : files) {
-    WriteWholeFile(FILE_NAME, bytes);
+    WriteWholeFile(TABLE_FILE, bytes);
     THighScore hs;
     EXPECT_TRUE(hs.LoadFile());
     const Names names = scoreNames;
@@ -354,11 +354,11 @@ TEST_F(HighScoreTest, FailedSavesLeaveTheOldFileAsItWas) {
   };
   FillTable();
   ASSERT_TRUE(THighScore().saveFile());
-  const std::string before = ReadWholeFile(FILE_NAME);
+  const std::string before = ReadWholeFile(TABLE_FILE);
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::permissions(FILE_NAME, c.file);
+    std::filesystem::permissions(TABLE_FILE, c.file);
     std::filesystem::permissions(folder.path(), c.folder);
     const int result = RunUnprivileged([] {
       THighScore hs;
@@ -371,10 +371,10 @@ TEST_F(HighScoreTest, FailedSavesLeaveTheOldFileAsItWas) {
       return 0;
     });
     std::filesystem::permissions(folder.path(), all);
-    std::filesystem::permissions(FILE_NAME, all);
+    std::filesystem::permissions(TABLE_FILE, all);
     if (result == CHILD_NOT_SET_UP) GTEST_SKIP() << "cannot run without superuser rights here";
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(ReadWholeFile(FILE_NAME), before);
+    EXPECT_EQ(ReadWholeFile(TABLE_FILE), before);
   }
 }
 
@@ -386,7 +386,7 @@ int RunOnAFullDisk(const std::string& folder, const std::map<std::string, std::s
   if (pid == 0) {
     if (!MountFullDisk(folder, files)) {
       // Without the rights to mount, the writes of a save fail as they would on a full disk.
-      std::filesystem::remove(FILE_NAME);
+      std::filesystem::remove(TABLE_FILE);
       for (const auto& [name, bytes] : files) WriteWholeFile(name, bytes);
       if (!FailWritesAsOnAFullDisk()) _exit(CHILD_NOT_SET_UP_EXIT);
       std::fprintf(stderr, "no disk can be mounted here: files cannot grow instead\n");
@@ -402,16 +402,16 @@ int RunOnAFullDisk(const std::string& folder, const std::map<std::string, std::s
 TEST_F(HighScoreTest, AFullDiskKeepsTheOldFileAndReportsTheFailedSave) {
   FillTable();
   ASSERT_TRUE(THighScore().saveFile());
-  const std::string before = ReadWholeFile(FILE_NAME);
+  const std::string before = ReadWholeFile(TABLE_FILE);
   const Names names = scoreNames;
   const Values values = scoreValues;
 
-  const int saved = RunOnAFullDisk(folder.path(), {{FILE_NAME, before}}, [&] {
+  const int saved = RunOnAFullDisk(folder.path(), {{TABLE_FILE, before}}, [&] {
     THighScore hs;
     scoreNames[0] = "NEW";
     scoreValues[0] = 5000;
     if (hs.saveFile()) return 1;
-    if (ReadWholeFile(FILE_NAME) != before) return 3;
+    if (ReadWholeFile(TABLE_FILE) != before) return 3;
     if (TemporaryFiles() != 0) return 4;
     // The game plays on with the table from the file.
     if (!hs.LoadFile() || scoreNames != names || scoreValues != values) return 5;
@@ -425,7 +425,7 @@ TEST_F(HighScoreTest, AFullDiskKeepsTheOldFileAndReportsTheFailedSave) {
     scoreValues.fill(0);
     if (THighScore().LoadFile()) return 1;
     if (scoreNames[0] != "AAA" || scoreValues[0] != 0) return 2;
-    if (std::filesystem::exists(FILE_NAME)) return 3;  // no empty or partial file
+    if (std::filesystem::exists(TABLE_FILE)) return 3;  // no empty or partial file
     return 0;
   });
   EXPECT_EQ(created, 0);
@@ -444,7 +444,7 @@ TEST_F(HighScoreTest, AMissingFileThatCannotBeCreatedLeavesTheTableAsItWas) {
     scoreValues[0] = 300;
     if (THighScore().LoadFile()) return 3;
     if (scoreNames[0] != "NEW" || scoreValues[0] != 300) return 4;
-    return std::filesystem::exists(FILE_NAME) ? 5 : 0;
+    return std::filesystem::exists(TABLE_FILE) ? 5 : 0;
   });
   std::filesystem::permissions(folder.path(), perms::owner_all);
   if (result == CHILD_NOT_SET_UP) GTEST_SKIP() << "cannot run without superuser rights here";
@@ -452,14 +452,14 @@ TEST_F(HighScoreTest, AMissingFileThatCannotBeCreatedLeavesTheTableAsItWas) {
 }
 
 TEST_F(HighScoreTest, AFolderInPlaceOfTheFileIsLeftAlone) {
-  std::filesystem::create_directory(FILE_NAME);
+  std::filesystem::create_directory(TABLE_FILE);
   FillTable();
   const Names names = scoreNames;
   THighScore hs;
   EXPECT_FALSE(hs.LoadFile());
   EXPECT_EQ(scoreNames, names);
   EXPECT_FALSE(hs.saveFile());
-  EXPECT_TRUE(std::filesystem::is_directory(FILE_NAME));
+  EXPECT_TRUE(std::filesystem::is_directory(TABLE_FILE));
   EXPECT_EQ(TemporaryFiles(), 0);
 
   // At start-up nothing has been read yet: the screen then shows the default table.

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr std::size_t SECOND = 2 * 44100;  // samples in one second of stereo
 
 /// RMS in dB of full scale of samples [from, to).
 double Rms(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to) {
@@ -27,19 +26,6 @@ double Rms(const std::vector<std::int16_t>& samples, std::size_t from, std::size
   for (std::size_t i = from; i < to; ++i) sum += double(samples[i]) * samples[i];
   return 10 * std::log10(sum / double(to - from) / (32768.0 * 32768.0) + 1e-12);
 }
-
-// The samples the mixer has made so far. The disk driver writes each buffer as it is mixed and
-// falls behind the wall clock on a loaded machine: the capture's length, not the time that
-// passed, says where in the mix the game is.
-std::size_t SamplesSoFar(const std::string& capture) {
-  std::error_code ec;
-  const auto bytes = std::filesystem::file_size(capture, ec);
-  return ec ? 0 : static_cast<std::size_t>(bytes / 2);
-}
-
-// How long the mix may take to reach a point: a disk driver far behind the clock is a stalled
-// game.
-constexpr int MIX_LIMIT_MS = 40000;
 
 // Waits until the mix holds `samples` samples.
 bool MixReaches(const std::string& capture, std::size_t samples) {

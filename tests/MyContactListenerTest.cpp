@@ -229,25 +229,6 @@ TEST_F(MyContactListenerTest, RulesApplyWithoutASoundEngine) {
 
 // ---- the rules inside real steps ------------------------------------------------------------
 
-// A shot like the player's, at `at` flying at `velocity`.
-b2Body* Shoot(b2Vec2 at, b2Vec2 velocity) {
-  b2BodyDef def;
-  def.type = b2_dynamicBody;
-  def.bullet = true;
-  def.position = at;
-  b2Body* shot = physicsWorld->CreateBody(&def);
-  b2CircleShape circle;
-  circle.m_radius = 0.3f;
-  b2FixtureDef shape;
-  shape.shape = &circle;
-  shape.density = 0.1f;
-  shape.restitution = 0.05f;
-  shot->CreateFixture(&shape);
-  AttachUserData(shot, MakeUserData("bullet"))->Source = "human";
-  shot->SetLinearVelocity(velocity);
-  return shot;
-}
-
 // A comet with a diamond outline of radius 3: its four triangles meet on the axes.
 b2Body* DiamondComet(b2Vec2 at) {
   const std::vector<triPoint> outline = {{3, 0}, {0, 3}, {-3, 0}, {0, -3}};
@@ -261,7 +242,7 @@ TEST_F(MyContactListenerTest, AShotStrikingTwoTrianglesAtOnceCountsTwice) {
   shipBody->SetTransform(b2Vec2(0, 25), 0);  // out of the way
   DiamondComet(b2Vec2(0, 0));
   // Straight at the corner where the first and the closing triangle meet.
-  Shoot(b2Vec2(15, 0), b2Vec2(-50, 0));
+  ShootAsThePlayer(b2Vec2(15, 0), b2Vec2(-50, 0));
   // A destroyed body's memory is soon another body's, so bodies are followed by their kinds.
   int steps = 0;
   while (!bodiesOfKind("bullet").empty() && steps++ < 60) world->DoStep();
@@ -292,7 +273,7 @@ TEST_F(MyContactListenerTest, AShieldPickupFlownIntoStaysAndShotItIsCollected) {
   pickup->SetTransform(b2Vec2(-20, 10), 0);
   pickup->SetLinearVelocity(b2Vec2(0, 0));
   shipBody->SetLinearVelocity(b2Vec2(0, 0));
-  Shoot(b2Vec2(-20, 0), b2Vec2(0, 50));
+  ShootAsThePlayer(b2Vec2(-20, 0), b2Vec2(0, 50));
   for (int i = 0; i < 20 && gameField->PowerUp->m_PowerUp; ++i) world->DoStep();
   EXPECT_EQ(gameField->PowerUp->m_PowerUp, nullptr);
   EXPECT_TRUE(bodiesOfKind("powerUp").empty());

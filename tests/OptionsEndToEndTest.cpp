@@ -63,16 +63,8 @@ bool SettingsHold(const std::string& file, const std::vector<std::string>& lines
                      [&](const std::string& line) { return text.find(line + "\n") != std::string::npos; });
 }
 
-constexpr std::size_t SECOND = 2 * 44100;  // samples in one second of stereo
-constexpr int MIX_LIMIT_MS = 40000;
 // Below this peak the mix is silence (the music at -16 dB peaks in the thousands).
 constexpr int SILENT = 30;
-
-std::size_t SamplesSoFar(const std::string& capture) {
-  std::error_code ec;
-  const auto bytes = std::filesystem::file_size(capture, ec);
-  return ec ? 0 : static_cast<std::size_t>(bytes / 2);
-}
 
 // The loudest sample of [from, to) of the capture.
 int Peak(const std::string& capture, std::size_t from, std::size_t to) {

@@ -113,14 +113,6 @@ class PlayedEndToEnd : public ::testing::Test {
   std::unique_ptr<GameProcess> game;
 };
 
-// The yellow lettering of "PAUSED" across the middle: over 500 pixels. A wave in play can show
-// a few such pixels there too (a yellow spark, a pickup passing), never more than some dozens.
-constexpr int NOT_PAUSED_AT_MOST = 50;
-int PausedLetters(const std::string& shot) {
-  return CountPixels(shot, 200, 230, 400, 90,
-                     [](int r, int g, int b) { return r > 200 && g > 200 && b < 80; });
-}
-
 // The wave's clock, "Time: 49" in the HUD's red: which of its pixels are lit. Stars and comets
 // passing behind it are not red.
 std::string ClockLetters(const std::string& shot) {

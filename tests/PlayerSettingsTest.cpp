@@ -20,14 +20,10 @@
 
 #include "support/ChildCheck.h"
 #include "support/EndToEnd.h"
+#include "support/ScratchFolder.h"
 #include "support/FullDisk.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 void WriteAll(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -173,7 +169,7 @@ TEST_F(SettingsFileTest, SavingMakesTheFolderAndReplacesTheFileWhole) {
   ASSERT_TRUE(SavePlayerSettings(file, settings, error)) << error;
   settings.muted = true;
   ASSERT_TRUE(SavePlayerSettings(file, settings, error)) << error;
-  EXPECT_EQ(ReadAll(file), FormatPlayerSettings(settings));
+  EXPECT_EQ(ReadWholeFile(file), FormatPlayerSettings(settings));
   for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
     EXPECT_EQ(entry.path(), file);  // no temporary file is left
   }
@@ -235,7 +231,7 @@ TEST_F(SettingsFileTest, ASaveThatFailsKeepsTheOldFileAndSaysWhy) {
   const int result = WaitForCheck(child);
   if (result == CHILD_NOT_SET_UP) GTEST_SKIP() << "files cannot be kept from growing here";
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(ReadAll(file), FormatPlayerSettings(PlayerSettings{}));
+  EXPECT_EQ(ReadWholeFile(file), FormatPlayerSettings(PlayerSettings{}));
   for (const auto& entry : std::filesystem::directory_iterator(_dir.path())) {
     EXPECT_EQ(entry.path(), file);  // no temporary file is left
   }
@@ -258,7 +254,7 @@ TEST_F(SettingsFileTest, ALinkedSettingsFileIsWrittenThroughTheLink) {
   std::string error;
   ASSERT_TRUE(SavePlayerSettings(file, changed, error)) << error;
   EXPECT_TRUE(std::filesystem::is_symlink(file));
-  EXPECT_EQ(ReadAll(_dir.file("dotfiles/starwrack-settings")), FormatPlayerSettings(changed));
+  EXPECT_EQ(ReadWholeFile(_dir.file("dotfiles/starwrack-settings")), FormatPlayerSettings(changed));
   PlayerSettings loaded;
   EXPECT_EQ(load(file, loaded), "");
   EXPECT_EQ(loaded, changed);
@@ -338,7 +334,7 @@ TEST_F(SettingsFileTest, OnlyAWritableRegularFileIsReplacedAndItKeepsItsPermissi
     ASSERT_EQ(lstat(name.c_str(), &linkAfter), 0);
     EXPECT_EQ(S_ISLNK(linkAfter.st_mode), wasLink);
     if (c.replaced) {
-      EXPECT_EQ(ReadAll(name), FormatPlayerSettings(changed));
+      EXPECT_EQ(ReadWholeFile(name), FormatPlayerSettings(changed));
       if (existed) {
         EXPECT_EQ(after.st_mode, before.st_mode);  // the permissions kept
       }
@@ -350,7 +346,7 @@ TEST_F(SettingsFileTest, OnlyAWritableRegularFileIsReplacedAndItKeepsItsPermissi
         EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
         EXPECT_EQ(after.st_mode, before.st_mode);
         if (S_ISREG(after.st_mode)) {
-          EXPECT_EQ(ReadAll(name), old);
+          EXPECT_EQ(ReadWholeFile(name), old);
         }
       }
       EXPECT_NE(error.find(name), std::string::npos) << error;

@@ -5,9 +5,10 @@
 # In:  TEST_PROGRAM      the test program
 #      TEST_DIRECTORY    the folder the tests run in
 #      TEST_ENVIRONMENT  the tests' environment, a list of NAME=value
-#      TEST_LOCK         a resource the tests hold while they run, so that no two tests holding
-#                        it run at once; empty for none
-#      TEST_COST         how long the tests take, roughly: CTest starts the longest first
+#      TEST_LOCKS        Suite=resource for each suite whose tests hold a resource while they
+#                        run, so that no two tests holding it run at once
+#      TEST_COSTS        Suite=seconds for the suites whose tests take long, roughly: CTest
+#                        starts the longest first
 #
 # A test counts as skipped only when its program exits with 77, which TestMain gives when every
 # test that ran passed and some skipped themselves (GTEST_SKIP). GoogleTest's "[  SKIPPED ]"
@@ -39,6 +40,17 @@ if(NOT listing_result EQUAL 0)
   return()
 endif()
 
+# Suite=value lists, looked up by suite.
+function(suite_value list suite out)
+  set(value "")
+  foreach(entry IN LISTS list)
+    if(entry MATCHES "^([^=]+)=(.*)$" AND CMAKE_MATCH_1 STREQUAL suite)
+      set(value "${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
 # The listing: "Suite." on a line of its own, then "  Name" for each of its tests; a value
 # parameter's description follows a " #" and is no part of the name.
 string(REPLACE ";" "\\;" listing "${listing}")
@@ -46,19 +58,26 @@ string(REPLACE "\n" ";" lines "${listing}")
 set(suite "")
 foreach(line IN LISTS lines)
   string(REGEX REPLACE " +#.*" "" line "${line}")
-  if(line MATCHES "^([^ ].*\\.)$")
+  if(line MATCHES "^([^ ].*)\\.$")
     set(suite "${CMAKE_MATCH_1}")
+    # A parameterised suite's prefix ("Embedded/") is no part of its name.
+    string(REGEX REPLACE "^.*/" "" suite_name "${suite}")
+    suite_value("${TEST_LOCKS}" "${suite_name}" lock)
+    suite_value("${TEST_COSTS}" "${suite_name}" cost)
+    if(cost STREQUAL "")
+      set(cost 0)
+    endif()
   elseif(line MATCHES "^  ([^ ]+)$" AND NOT suite STREQUAL "")
-    set(test "${suite}${CMAKE_MATCH_1}")
+    set(test "${suite}.${CMAKE_MATCH_1}")
     add_test("${test}" "${TEST_PROGRAM}" "--gtest_filter=${test}")
     set_tests_properties("${test}" PROPERTIES
       WORKING_DIRECTORY "${TEST_DIRECTORY}"
       ENVIRONMENT "${TEST_ENVIRONMENT}"
       SKIP_RETURN_CODE 77
       TIMEOUT 600
-      COST "${TEST_COST}")
-    if(NOT TEST_LOCK STREQUAL "")
-      set_tests_properties("${test}" PROPERTIES RESOURCE_LOCK "${TEST_LOCK}")
+      COST "${cost}")
+    if(NOT lock STREQUAL "")
+      set_tests_properties("${test}" PROPERTIES RESOURCE_LOCK "${lock}")
     endif()
     if(test MATCHES "(^|[./])DISABLED_")
       set_tests_properties("${test}" PROPERTIES DISABLED TRUE)

@@ -29,7 +29,7 @@
 
 namespace {
 
-using Pixels = std::vector<std::uint8_t>;
+using PixelBytes = std::vector<std::uint8_t>;
 
 struct Rect {
   int x, y, w, h;
@@ -39,7 +39,7 @@ struct Rect {
 constexpr int CENTRE_X = SCREEN_WIDTH / 2;
 constexpr int CENTRE_Y = SCREEN_HEIGHT / 2;
 
-Pixels Grab(Rect r) { return ReadPixels(r.x, r.y, r.w, r.h); }
+PixelBytes Grab(Rect r) { return ReadPixels(r.x, r.y, r.w, r.h); }
 
 // A square of the frame of the given half size around a point relative to the screen centre.
 Rect Around(float sx, float sy, int half) {
@@ -56,7 +56,7 @@ std::vector<const TParticle*> ParticlesOf(const TImagePtr& image) {
 }
 
 // Sums of the red and green channels over a set of pixels.
-std::pair<long, long> RedAndGreen(const Pixels& p) {
+std::pair<long, long> RedAndGreen(const PixelBytes& p) {
   long red = 0, green = 0;
   for (std::size_t i = 0; i + 3 < p.size(); i += 4) {
     red += p[i];
@@ -65,7 +65,7 @@ std::pair<long, long> RedAndGreen(const Pixels& p) {
   return {red, green};
 }
 
-bool AllBlack(const Pixels& p) {
+bool AllBlack(const PixelBytes& p) {
   for (std::size_t i = 0; i + 3 < p.size(); i += 4)
     if (p[i] || p[i + 1] || p[i + 2]) return false;
   return true;
@@ -103,7 +103,7 @@ TEST_F(RendererTest, ShipIsDrawnWithTheFrameOfItsThrustAndWeapon) {
   const Rect around = Around(sx, sy, 30);
 
   // Every frame of the strip drawn alone where the ship is, turned as the ship is.
-  std::vector<Pixels> strip;
+  std::vector<PixelBytes> strip;
   for (int frame = 0; frame < 4; ++frame) {
     ClearScreen();
     SetRotation(180 - shipAngle());
@@ -122,7 +122,7 @@ TEST_F(RendererTest, ShipIsDrawnWithTheFrameOfItsThrustAndWeapon) {
     ship()._weapon = c.weapon;
     ship()._FXlastTime = MilliSecs();  // no trail this frame: it would cover part of the ship
     drawFrame(1, 50, 0);
-    const Pixels drawn = Grab(around);
+    const PixelBytes drawn = Grab(around);
     for (int frame = 0; frame < 4; ++frame)
       EXPECT_EQ(drawn == strip[frame], frame == c.frame) << "frame " << frame;
   }
@@ -281,7 +281,7 @@ TEST_F(RendererTest, RocksAreDrawnWithTheirOwnTextureTurnedWithTheBodyAndSplinte
     const float sx = -150, sy = 100;
     const Rect around = Around(sx, sy, 40);
     drawFrame(1, 50, 0);
-    const Pixels drawn = Grab(around);
+    const PixelBytes drawn = Grab(around);
 
     ClearScreen();
     SetColor(c.grey, c.grey, c.grey);
@@ -371,8 +371,8 @@ class HudTest : public RendererTest {
   }
 
   // The part of `frame` (a whole frame read back) inside r.
-  static Pixels Cut(const Pixels& frame, Rect r) {
-    Pixels out;
+  static PixelBytes Cut(const PixelBytes& frame, Rect r) {
+    PixelBytes out;
     for (int row = r.y; row < r.y + r.h; ++row) {
       const auto from = frame.begin() + (row * SCREEN_WIDTH + r.x) * 4;
       out.insert(out.end(), from, from + r.w * 4);
@@ -380,7 +380,7 @@ class HudTest : public RendererTest {
     return out;
   }
 
-  static Pixels TextAlone(const std::string& text, float x, float y) {
+  static PixelBytes TextAlone(const std::string& text, float x, float y) {
     ClearScreen();
     SetColor(255, 0, 0);
     DrawVectorText(text, x, y, 1, 1);
@@ -389,7 +389,7 @@ class HudTest : public RendererTest {
   }
 
   // Draws the HUD and reads the whole frame back.
-  static Pixels Hud(int countDown, int displayTime, int hits) {
+  static PixelBytes Hud(int countDown, int displayTime, int hits) {
     drawFrame(countDown, displayTime, hits);
     return Grab({0, 0, SCREEN_WIDTH, SCREEN_HEIGHT});
   }
@@ -409,7 +409,7 @@ TEST_F(HudTest, TimeOrHitsAndScoreAreWrittenAfterTheirLabels) {
   for (const Case c : {Case{1, 37, 63, "Time: 37"}, Case{0, 37, 63, "Hits: 63"},
                        Case{1, -3, 0, "Time: -3"}}) {
     SCOPED_TRACE(c.second);
-    const Pixels frame = Hud(c.countDown, c.displayTime, c.hits);
+    const PixelBytes frame = Hud(c.countDown, c.displayTime, c.hits);
     struct Text {
       std::string text;
       float x;
@@ -417,13 +417,13 @@ TEST_F(HudTest, TimeOrHitsAndScoreAreWrittenAfterTheirLabels) {
     for (const Text& t : {Text{"Shields", -180}, Text{c.second, 30}, Text{"Score: 1234", 180},
                           Text{"ONE UP", -380}}) {
       SCOPED_TRACE(t.text);
-      const Pixels alone = TextAlone(t.text, t.x, -250);
+      const PixelBytes alone = TextAlone(t.text, t.x, -250);
       EXPECT_FALSE(AllBlack(alone));
       EXPECT_TRUE(Cut(frame, TextBox(t.text, t.x, -250)) == alone);
     }
   }
   // The comparison tells numbers apart.
-  const Pixels frame = Hud(1, 37, 0);
+  const PixelBytes frame = Hud(1, 37, 0);
   EXPECT_FALSE(Cut(frame, TextBox("Time: 38", 30, -250)) == TextAlone("Time: 38", 30, -250));
   EXPECT_FALSE(Cut(frame, TextBox("Score: 1235", 180, -250)) ==
                TextAlone("Score: 1235", 180, -250));
@@ -442,14 +442,14 @@ TEST_F(HudTest, OneHalfSizeShipIconPerLifeFromTheLeft) {
     SCOPED_TRACE(lives);
     ship()._lives = lives;
     drawFrame(1, 50, 0);
-    const Pixels drawn = Grab(icons);
+    const PixelBytes drawn = Grab(icons);
     EXPECT_TRUE(drawn == alone(std::max(lives, 0)));
     EXPECT_EQ(AllBlack(drawn), lives <= 0);
   }
   // Three lives are not two or four.
   ship()._lives = 3;
   drawFrame(1, 50, 0);
-  const Pixels three = Grab(icons);
+  const PixelBytes three = Grab(icons);
   EXPECT_FALSE(three == alone(2));
   EXPECT_FALSE(three == alone(4));
   float scaleX = 0, scaleY = 0;

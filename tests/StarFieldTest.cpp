@@ -93,7 +93,7 @@ TEST_F(StarFieldTest, DriftMovesEveryStarAndWrapsAtTheEdgesAndDepthLimits) {
 
 namespace {
 // One frame at 85 frames per second.
-constexpr double FRAME_MS = 1000.0 / 85.0;
+constexpr double ONE_FRAME_MS = 1000.0 / 85.0;
 
 double AngleOf(const TStar& s) { return std::atan2(s.Y, s.X) * 180.0 / 3.14159265358979; }
 }  // namespace
@@ -116,7 +116,7 @@ TEST_F(StarFieldTest, RotationTurnsAboutSixSecondsRestsAboutSixThenTurnsBack) {
   const double start = clock.nowMs();
   double last = AngleOf(starList[0]);
   while (clock.nowMs() < start + 20000) {
-    clock.advance(FRAME_MS);
+    clock.advance(ONE_FRAME_MS);
     field._rotate();
     const double now = AngleOf(starList[0]);
     double turn = now - last;
@@ -139,15 +139,15 @@ TEST_F(StarFieldTest, RotationTurnsAboutSixSecondsRestsAboutSixThenTurnsBack) {
   // Turning until the first call at 6000 ms or more after the phase began, which still turns.
   EXPECT_EQ(phases[0].sense, 1);
   EXPECT_GE(phases[0].endMs - phases[0].startMs, 6000);
-  EXPECT_LT(phases[0].endMs - phases[0].startMs, 6000 + FRAME_MS);
+  EXPECT_LT(phases[0].endMs - phases[0].startMs, 6000 + ONE_FRAME_MS);
   // Resting from the frame after, until the first call 6000 ms after the rest began.
   EXPECT_EQ(phases[1].sense, 0);
   EXPECT_GE(phases[1].endMs - phases[0].endMs, 6000);
-  EXPECT_LT(phases[1].endMs - phases[0].endMs, 6000 + FRAME_MS);
+  EXPECT_LT(phases[1].endMs - phases[0].endMs, 6000 + ONE_FRAME_MS);
   // Then the other way round, for about six seconds again, then rest again.
   EXPECT_EQ(phases[2].sense, -1);
   EXPECT_GE(phases[2].endMs - phases[2].startMs, 6000);
-  EXPECT_LT(phases[2].endMs - phases[2].startMs, 6000 + FRAME_MS);
+  EXPECT_LT(phases[2].endMs - phases[2].startMs, 6000 + ONE_FRAME_MS);
   EXPECT_EQ(phases[3].sense, 0);
 }
 

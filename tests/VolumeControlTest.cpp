@@ -23,14 +23,10 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/input/Input.h"
 #include "support/EndToEnd.h"
+#include "support/ScratchFolder.h"
 #include "support/RecordingSoundEngine.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 TEST(VolumeControlTest, EachStepIsTwoDecibelsBelowTheNextAndZeroIsSilent) {
   EXPECT_FLOAT_EQ(TVolumeControl::Loudness(10), 1.0f);
@@ -65,7 +61,7 @@ class VolumeRun : public ::testing::Test {
       Input().releaseKey(key);
     }
   }
-  std::string file() const { return ReadAll(_dir.file("config/starwrack/settings")); }
+  std::string file() const { return ReadWholeFile(_dir.file("config/starwrack/settings")); }
   /// Frames enough for a change to hold until it is written.
   void settle() {
     const int frames =

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/EndToEnd.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -22,11 +23,6 @@ bool WaitForSize(const std::string& display, const std::string& window, int w, i
     now = WindowGeometry(display, window);
     return now.w == w && now.h == h;
   });
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 bool Lit(int r, int g, int b) { return r + g + b > 0; }
@@ -91,7 +87,7 @@ TEST_F(WindowRun, ResizedFromOutsideItShowsTheTitleScaledCarriesTheIconAndRememb
   EXPECT_GT(CountPixels(shot, at.x + 400, frameTop, 100, frameHeight, Lit), 0);
 
   closeGame();
-  const std::string settings = ReadAll(settingsFile());
+  const std::string settings = ReadWholeFile(settingsFile());
   EXPECT_NE(settings.find("window_width = 500\n"), std::string::npos) << settings;
   EXPECT_NE(settings.find("window_height = 500\n"), std::string::npos) << settings;
 }
@@ -108,7 +104,7 @@ TEST_F(WindowRun, TheNextStartOpensAtTheRememberedSizeAndFullScreenReturnsToIt) 
   EXPECT_TRUE(WaitForSize(x.display(), window, 560, 420, at)) << at.w << "x" << at.h;
   closeGame();
   // Full screen's size is the desktop's: the window's stays as it was.
-  const std::string settings = ReadAll(settingsFile());
+  const std::string settings = ReadWholeFile(settingsFile());
   EXPECT_NE(settings.find("window_width = 560\n"), std::string::npos) << settings;
   EXPECT_NE(settings.find("window_height = 420\n"), std::string::npos) << settings;
 }
@@ -161,7 +157,7 @@ TEST_F(WindowRun, AWindowRememberedLargerThanTheDesktopOpensWithItsWholeFrameOnS
   ASSERT_TRUE(game->key("alt+Return"));
   expectWholeOnScreen("back from full screen");
   closeGame();
-  const std::string settings = ReadAll(settingsFile());
+  const std::string settings = ReadWholeFile(settingsFile());
   EXPECT_NE(settings.find("window_width = 1600\n"), std::string::npos) << settings;
   EXPECT_NE(settings.find("window_height = 1200\n"), std::string::npos) << settings;
 }

@@ -459,3 +459,8 @@ std::string PixelMask(const std::string& pngPath, int x, int y, int w, int h,
                                  [&](int r, int g, int b) { mask += test(r, g, b) ? '1' : '0'; });
   return read ? mask : std::string();
 }
+
+int PausedLetters(const std::string& pngPath, int x, int y) {
+  return CountPixels(pngPath, x + 200, y + 230, 400, 90,
+                     [](int r, int g, int b) { return r > 200 && g > 200 && b < 80; });
+}

@@ -208,6 +208,13 @@ double MeanBrightness(const std::string& pngPath, int x, int y, int w, int h);
 /// unreadable.
 int CountPixels(const std::string& pngPath, int x, int y, int w, int h,
                 const std::function<bool(int r, int g, int b)>& test);
+
+/// The yellow lettering of "PAUSED" across the middle of the frame whose top left corner is at
+/// (x, y) of the screenshot: over 500 pixels while a wave is paused.
+int PausedLetters(const std::string& pngPath, int x = 0, int y = 0);
+/// A wave in play can show a few such pixels there too (a yellow spark, a pickup passing), never
+/// more than some dozens.
+constexpr int NOT_PAUSED_AT_MOST = 50;
 /// Which pixels of an RGB rectangle of a PNG screenshot pass test(r, g, b), row by row, as '1'
 /// and '0': two masks are equal when the same pixels are lit. Empty when unreadable.
 std::string PixelMask(const std::string& pngPath, int x, int y, int w, int h,

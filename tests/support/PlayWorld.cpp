@@ -1,6 +1,8 @@
 #include "support/PlayWorld.h"
 
 #include <box2d/b2_body.h>
+#include <box2d/b2_circle_shape.h>
+#include <box2d/b2_fixture.h>
 #include <box2d/b2_world.h>
 
 #include "app/Globals.h"
@@ -67,3 +69,21 @@ std::vector<b2Body*> PlayWorldTest::bodiesOfKind(const std::string& kind) {
 }
 
 THumanPlayer& PlayWorldTest::ship() { return *gameField->human(); }
+
+b2Body* ShootAsThePlayer(b2Vec2 at, b2Vec2 velocity) {
+  b2BodyDef def;
+  def.type = b2_dynamicBody;
+  def.bullet = true;
+  def.position = at;
+  b2Body* shot = physicsWorld->CreateBody(&def);
+  b2CircleShape circle;
+  circle.m_radius = 0.3f;
+  b2FixtureDef shape;
+  shape.shape = &circle;
+  shape.density = 0.1f;
+  shape.restitution = 0.05f;
+  shot->CreateFixture(&shape);
+  AttachUserData(shot, MakeUserData("bullet"))->Source = "human";
+  shot->SetLinearVelocity(velocity);
+  return shot;
+}

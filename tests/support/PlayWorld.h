@@ -12,8 +12,13 @@
 #include "platform/loop/Clock.h"
 #include "support/RecordingSoundEngine.h"
 
+#include <box2d/b2_math.h>
+
 class b2Body;
 class THumanPlayer;
+
+/// A shot like the player's, at `at` flying at `velocity`, in the physics world.
+b2Body* ShootAsThePlayer(b2Vec2 at, b2Vec2 velocity);
 
 class PlayWorldTest : public ::testing::Test {
  protected:

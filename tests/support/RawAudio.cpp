@@ -1,5 +1,6 @@
 #include "support/RawAudio.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -12,4 +13,10 @@ std::vector<std::int16_t> ReadRawAudio(const std::string& path) {
                                            (static_cast<std::uint8_t>(raw[2 * i + 1]) << 8));
   }
   return samples;
+}
+
+std::size_t SamplesSoFar(const std::string& capture) {
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(capture, ec);
+  return ec ? 0 : static_cast<std::size_t>(bytes / 2);
 }
