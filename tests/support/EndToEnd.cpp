@@ -403,35 +403,49 @@ bool HudRed(int r, int g, int b) { return r > 150 && g < 80 && b < 80; }
 namespace {
 bool White(int r, int g, int b) { return r > 180 && g > 180 && b > 180; }
 bool ShieldGreen(int r, int g, int b) { return g > 150 && r < 100 && b < 100; }
+
+// Where the screens' signs lie on the frame.
+struct Area {
+  int x, y, w, h;
+};
+constexpr Area TITLE_LETTERING{0, 0, 800, 200};
+constexpr Area INTRO_TEXT{150, 250, 500, 60};
+constexpr Area BELOW_INTRO{0, 320, 800, 280};
+constexpr Area HUD_LINE{0, 20, 800, 45};
+constexpr Area SHIELD_BAR{200, 50, 150, 30};
+constexpr Area WHOLE_FRAME{0, 0, 800, 600};
+
+int Count(const std::string& pngPath, const Area& a, bool (*test)(int, int, int)) {
+  return CountPixels(pngPath, a.x, a.y, a.w, a.h, test);
+}
 }  // namespace
 
 bool ShowsTitle(const std::string& pngPath) {
-  return CountPixels(pngPath, 0, 0, 800, 200, TitleColour) > 500;
+  return Count(pngPath, TITLE_LETTERING, TitleColour) > 500;
 }
 
 bool ShowsWaveIntro(const std::string& pngPath) {
   // Below the intro's line the stars light some 400 white pixels; the table's names, 2000 or
   // more.
-  return CountPixels(pngPath, 150, 250, 500, 60, White) > 300 &&
-         CountPixels(pngPath, 0, 320, 800, 280, White) < 1200 &&
-         CountPixels(pngPath, 0, 0, 800, 600, TitleColour) == 0;
+  return Count(pngPath, INTRO_TEXT, White) > 300 && Count(pngPath, BELOW_INTRO, White) < 1200 &&
+         Count(pngPath, WHOLE_FRAME, TitleColour) == 0;
 }
 
 bool ShowsHud(const std::string& pngPath) {
-  return CountPixels(pngPath, 0, 20, 800, 45, HudRed) > 300 &&
-         CountPixels(pngPath, 200, 50, 150, 30, ShieldGreen) > 100;
+  return Count(pngPath, HUD_LINE, HudRed) > 300 && Count(pngPath, SHIELD_BAR, ShieldGreen) > 100;
 }
 
 std::string DescribeScreen(const std::string& pngPath) {
   if (CountPixels(pngPath, 0, 0, 1, 1, White) < 0) return "no screenshot could be read";
-  auto count = [&pngPath](int x, int y, int w, int h, bool (*test)(int, int, int)) {
-    return std::to_string(CountPixels(pngPath, x, y, w, h, test));
+  auto count = [&pngPath](const Area& a, bool (*test)(int, int, int)) {
+    return std::to_string(Count(pngPath, a, test));
   };
-  return "the last screenshot: title lettering " + count(0, 0, 800, 200, TitleColour) +
-         " px, intro text " + count(150, 250, 500, 60, White) + " px, white below it " +
-         count(0, 320, 800, 280, White) + " px, HUD red " + count(0, 20, 800, 45, HudRed) +
-         " px, shield green " + count(200, 50, 150, 30, ShieldGreen) + " px, mean brightness " +
-         std::to_string(MeanBrightness(pngPath, 0, 0, 800, 600));
+  return "the last screenshot: title lettering " + count(TITLE_LETTERING, TitleColour) +
+         " px, intro text " + count(INTRO_TEXT, White) + " px, white below it " +
+         count(BELOW_INTRO, White) + " px, HUD red " + count(HUD_LINE, HudRed) +
+         " px, shield green " + count(SHIELD_BAR, ShieldGreen) + " px, mean brightness " +
+         std::to_string(MeanBrightness(pngPath, WHOLE_FRAME.x, WHOLE_FRAME.y, WHOLE_FRAME.w,
+                                       WHOLE_FRAME.h));
 }
 
 double MeanBrightness(const std::string& pngPath, int x, int y, int w, int h) {
