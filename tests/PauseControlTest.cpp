@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/GameStateHash.h"
+#include "app/PlayerSettings.h"
 #include "app/Globals.h"
+#include "controls/ControlBindings.h"
 #include "controls/VolumeControl.h"
 #include "fsm/StateIds.h"
 #include "harness/Autopilot.h"
@@ -21,6 +23,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/input/Input.h"
 #include "render/ParticleList.h"
+#include "render/PlayerOverlay.h"
 #include "render/Star.h"
 #include "support/RecordingSoundEngine.h"
 
@@ -265,3 +268,41 @@ TEST(PauseControlTest, AWaveThatBeginsWithoutTheFocusBeginsPaused) {
 }
 
 }  // namespace
+
+// The line under "PAUSED" names the key the player chose for pausing, not P. Its letters are the
+// only pure white across that line: the band behind them darkens the wave that stood still.
+TEST(PauseControlTest, ThePausedLineNamesThePlayersPauseKey) {
+  constexpr int TAB = 9;
+  GameRunOptions options;
+  options.backend = GraphicsBackend::GL;
+  options.settings.controls.key(KeyControl::Pause) = TAB;
+  TGameRun run(std::move(options));
+  TInputScript script;
+  // A script's keys reach the game as the keyboard's do once the player's bindings are applied:
+  // Tab arrives as P.
+  script.tap(90, KEY_SPACE).tap(200, KEY_SPACE).tap(320, 'P');
+  run.setInput(&script);
+  run.runUntil(300);
+  ASSERT_EQ(run.state(), STATE_PLAY_WAVE1);
+  run.runUntil(330);
+  ASSERT_TRUE(pauseControl->paused());
+
+  // Which pixels of the line under "PAUSED" are white.
+  auto whiteOfTheLine = [] {
+    const std::vector<std::uint8_t> p = ReadPixels(0, 330, 800, 30);
+    std::vector<bool> white;
+    for (std::size_t i = 0; i + 3 < p.size(); i += 4) {
+      white.push_back(p[i] == 255 && p[i + 1] == 255 && p[i + 2] == 255);
+    }
+    return white;
+  };
+  auto bannerAlone = [&](const std::string& key) {
+    ClearScreen();
+    DrawPausedBanner(key);
+    return whiteOfTheLine();
+  };
+  const std::vector<bool> shown = whiteOfTheLine();
+  ASSERT_GT(std::count(shown.begin(), shown.end(), true), 200) << "no line under PAUSED";
+  EXPECT_EQ(shown, bannerAlone(KeyName(TAB))) << "the line does not name " << KeyName(TAB);
+  EXPECT_NE(bannerAlone(KeyName(TAB)), bannerAlone("P"));
+}
