@@ -234,6 +234,33 @@ TEST_F(InfoScreenTest, TheOptionsDefaultsBringBackVolumesSoundAndControlsButNotT
   EXPECT_TRUE(options.isOpen());
 }
 
+// The display entry switches between a window and full screen at once, says which it is, and
+// the game's settings take it as the remembered display.
+TEST_F(InfoScreenTest, TheOptionsDisplaySwitchesFullScreenAndTheSettingsTakeIt) {
+  ASSERT_TRUE(volumeControl);
+  const bool before = GraphicsFullScreen();
+  TOptionsScreen options;
+  options.open();
+  auto press = [&options](int vk) {
+    Input().pressKey(vk);
+    NextFrame(options);
+    Input().releaseKey(vk);
+    NextFrame(options);
+    volumeControl->update();
+  };
+  constexpr auto DISPLAY = TOptionsScreen::Entry::Display;
+  for (int moves = 0; options.selected() != DISPLAY && moves < 20; ++moves) press(KEY_DOWN);
+  ASSERT_EQ(options.selected(), DISPLAY);
+  auto named = [](bool fullScreen) { return fullScreen ? "full screen" : "window"; };
+  EXPECT_EQ(options.valueOf(DISPLAY), named(before));
+  for (const bool expected : {!before, before}) {
+    press(KEY_ENTER);
+    EXPECT_EQ(GraphicsFullScreen(), expected);
+    EXPECT_EQ(options.valueOf(DISPLAY), named(expected));
+    EXPECT_EQ(volumeControl->settings().fullScreen, expected);
+  }
+}
+
 TEST_F(InfoScreenTest, EnumerateJoysticksListsPresentPortsInPairs) {
   struct Case {
     std::vector<int> present;
