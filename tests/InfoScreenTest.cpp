@@ -70,6 +70,21 @@ class InfoScreenTest : public ::testing::Test {
     clock.advance(1000.0 / 85.0);
   }
 
+  // A key pressed on the options screen for a frame, then let go for one.
+  static void Press(TOptionsScreen& options, int vk) {
+    Input().pressKey(vk);
+    NextFrame(options);
+    Input().releaseKey(vk);
+    NextFrame(options);
+  }
+  // Down the options screen's entries to `entry`.
+  static void Choose(TOptionsScreen& options, TOptionsScreen::Entry entry) {
+    for (int moves = 0; options.selected() != entry && moves < 20; ++moves) {
+      Press(options, KEY_DOWN);
+    }
+    ASSERT_EQ(options.selected(), entry);
+  }
+
   static inline VirtualClock clock{50000};
   static inline TScratchFolder* folder = nullptr;
 };
@@ -198,30 +213,20 @@ TEST_F(InfoScreenTest, TheOptionsDefaultsBringBackVolumesSoundAndControlsButNotT
   const bool fullScreen = GraphicsFullScreen();
   TOptionsScreen options;
   options.open();
-  auto press = [&options](int vk) {
-    Input().pressKey(vk);
-    NextFrame(options);
-    Input().releaseKey(vk);
-    NextFrame(options);
-  };
-  auto choose = [&](TOptionsScreen::Entry entry) {
-    for (int moves = 0; options.selected() != entry && moves < 20; ++moves) press(KEY_DOWN);
-    ASSERT_EQ(options.selected(), entry);
-  };
-  press(KEY_RIGHT);
-  choose(TOptionsScreen::Entry::Sound);
-  press(KEY_ENTER);
-  choose(TOptionsScreen::Entry::Fire);
-  press(KEY_ENTER);
+  Press(options, KEY_RIGHT);
+  Choose(options, TOptionsScreen::Entry::Sound);
+  Press(options, KEY_ENTER);
+  Choose(options, TOptionsScreen::Entry::Fire);
+  Press(options, KEY_ENTER);
   ASSERT_EQ(options.waiting(), TOptionsScreen::Waiting::Key);
-  press('X');
+  Press(options, 'X');
   const PlayerSettings& chosen = volumeControl->settings();
   EXPECT_EQ(chosen.musicVolume, defaults.musicVolume + 1);
   EXPECT_TRUE(chosen.muted);
   EXPECT_EQ(chosen.controls.key(KeyControl::Fire), 'X');
 
-  choose(TOptionsScreen::Entry::Defaults);
-  press(KEY_ENTER);
+  Choose(options, TOptionsScreen::Entry::Defaults);
+  Press(options, KEY_ENTER);
   EXPECT_EQ(options.message(), "the defaults are back");
   for (const PlayerSettings* settings : {&options.shown(), &volumeControl->settings()}) {
     EXPECT_EQ(settings->musicVolume, defaults.musicVolume);
@@ -241,20 +246,14 @@ TEST_F(InfoScreenTest, TheOptionsDisplaySwitchesFullScreenAndTheSettingsTakeIt) 
   const bool before = GraphicsFullScreen();
   TOptionsScreen options;
   options.open();
-  auto press = [&options](int vk) {
-    Input().pressKey(vk);
-    NextFrame(options);
-    Input().releaseKey(vk);
-    NextFrame(options);
-    volumeControl->update();
-  };
   constexpr auto DISPLAY = TOptionsScreen::Entry::Display;
-  for (int moves = 0; options.selected() != DISPLAY && moves < 20; ++moves) press(KEY_DOWN);
-  ASSERT_EQ(options.selected(), DISPLAY);
+  Choose(options, DISPLAY);
+  ASSERT_FALSE(HasFatalFailure());
   auto named = [](bool fullScreen) { return fullScreen ? "full screen" : "window"; };
   EXPECT_EQ(options.valueOf(DISPLAY), named(before));
   for (const bool expected : {!before, before}) {
-    press(KEY_ENTER);
+    Press(options, KEY_ENTER);
+    volumeControl->update();  // the game's frame takes what the window now is
     EXPECT_EQ(GraphicsFullScreen(), expected);
     EXPECT_EQ(options.valueOf(DISPLAY), named(expected));
     EXPECT_EQ(volumeControl->settings().fullScreen, expected);

@@ -267,8 +267,6 @@ TEST(PauseControlTest, AWaveThatBeginsWithoutTheFocusBeginsPaused) {
   }
 }
 
-}  // namespace
-
 // The line under "PAUSED" names the key the player chose for pausing, not P. Its letters are the
 // only pure white across that line: the band behind them darkens the wave that stood still.
 TEST(PauseControlTest, ThePausedLineNamesThePlayersPauseKey) {
@@ -303,6 +301,9 @@ TEST(PauseControlTest, ThePausedLineNamesThePlayersPauseKey) {
   };
   const std::vector<bool> shown = whiteOfTheLine();
   ASSERT_GT(std::count(shown.begin(), shown.end(), true), 200) << "no line under PAUSED";
-  EXPECT_EQ(shown, bannerAlone(KeyName(TAB))) << "the line does not name " << KeyName(TAB);
-  EXPECT_NE(bannerAlone(KeyName(TAB)), bannerAlone("P"));
+  const std::vector<bool> namingTab = bannerAlone(KeyName(TAB));
+  EXPECT_EQ(shown, namingTab) << "the line does not name " << KeyName(TAB);
+  EXPECT_NE(namingTab, bannerAlone("P"));
 }
+
+}  // namespace
